@@ -1,0 +1,46 @@
+# Korbelt: `make run` starts the editor, `make test` builds and runs every test.
+# Both install what the project needs first (scripts/install-deps).
+BUILD      ?= build
+BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
+JOBS       ?= $(shell nproc)
+FILE       ?=
+FUZZ_SECONDS ?= 600
+
+.PHONY: deps configure build run test test-asan bench fuzz clean
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/src/app/korbelt $(if $(FILE),"$(FILE)")
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DKORBELT_SANITIZE=ON -DKORBELT_GUI=OFF
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@if [ -x $(BUILD)/bench/korbelt-bench ]; then $(BUILD)/bench/korbelt-bench; \
+	else echo "bench: no benchmark programs are built yet"; fi
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DKORBELT_FUZZ=ON -DKORBELT_GUI=OFF
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@targets=$$(find $(BUILD_FUZZ)/fuzz -maxdepth 1 -type f -executable -name 'fuzz_*'); \
+	if [ -z "$$targets" ]; then echo "fuzz: no fuzz targets are built yet"; exit 0; fi; \
+	for t in $$targets; do echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p fuzz/corpus-$$(basename $$t); \
+	  $$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 fuzz/corpus-$$(basename $$t) ../shared/testdata/gif-test-suite || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

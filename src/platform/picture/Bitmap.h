@@ -1,0 +1,115 @@
+#pragma once
+// TBitmap: a picture of pixels in one of the device-independent layouts
+// (rows bottom-up, each padded to 4 bytes; 24-bit rows are blue, green, red).
+// Pixel storage is shared between copies and copied on the first write.
+#include "Color.h"
+#include "Graphic.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace korbelt {
+
+enum class PixelFormat : uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+
+// Bits one pixel takes in storage for a format (the device format is 32-bit BGRX).
+int StorageBits(PixelFormat pf);
+// Bytes of one stored row: padded to a multiple of 4.
+inline int RowStride(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
+
+class TBitmap : public TGraphic {
+public:
+    TBitmap();
+    TBitmap(int width, int height, PixelFormat pf = PixelFormat::pfDevice);
+    TBitmap(const TBitmap&);
+    TBitmap& operator=(const TBitmap&);
+    ~TBitmap() override;
+
+    const char* ClassName() const override { return "TBitmap"; }
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
+
+    // --- picture family ---
+    void Draw(TCanvas& canvas, const TRect& rect) const override;
+    bool Empty() const override;
+    int Width() const override;
+    int Height() const override;
+    void SetWidth(int w) override { SetSize(w, Height()); }
+    void SetHeight(int h) override { SetSize(Width(), h); }
+    bool Transparent() const override { return transparent_; }
+    void SetTransparent(bool on) override { transparent_ = on; }
+    void Assign(const TGraphic* source) override;
+    void LoadFromBytes(const uint8_t* data, size_t size) override;
+    void SaveToBytes(std::vector<uint8_t>& out) const override;
+    bool CanLoadClipboardFormat(const ClipboardData& clip) const override;
+    void LoadFromClipboardFormat(const ClipboardData& clip) override;
+    void SaveToClipboardFormat(ClipboardData& clip) const override;
+    std::vector<RGBQuad> PaletteEntries() const override;
+
+    // --- size and format ---
+    void SetSize(int width, int height); // keeps the pixels that still fit, new ones black
+    PixelFormat GetPixelFormat() const { return format_; }
+    void SetPixelFormat(PixelFormat pf); // converts the pixels
+    bool Monochrome() const { return monochrome_; }
+    void SetMonochrome(bool on);
+    // 32-bit pixels whose reserved byte is an alpha channel (icons, pictures with alpha).
+    bool AlphaDefined() const { return alpha_; }
+    void SetAlphaDefined(bool on) { alpha_ = on; }
+
+    // --- palette (1, 4 and 8 bits per pixel) ---
+    const std::vector<RGBQuad>& Palette() const;
+    void SetPalette(std::vector<RGBQuad> entries);
+    bool HasPalette() const; // an indexed bitmap that shows its palette
+
+    // --- transparency ---
+    // clDefault: the colour of the bottom-left pixel, as the platform did.
+    TColor TransparentColor() const;
+    void SetTransparentColor(TColor c) { transparentColor_ = c; }
+
+    // --- raw rows in the device-independent layout ---
+    // Row 0 is the top row; the rows are stored bottom-up.
+    // The writable form unshares the pixels first.
+    uint8_t* ScanLine(int row);
+    const uint8_t* ConstScanLine(int row) const;
+    int Stride() const;
+    int BitsPerPixel() const; // bits per stored pixel of the current layout
+    const uint8_t* ConstBits() const; // bottom row first
+    size_t PixelBytes() const;        // bytes of pixel storage
+    bool SharesPixelsWith(const TBitmap& other) const;
+
+    // --- single pixels, in colour values ---
+    TColor Pixel(int x, int y) const;
+    void SetPixel(int x, int y, TColor c);
+
+    // Reads row `y` as 32-bit BGRA (alpha 255 unless AlphaDefined), `count` pixels from `x0`.
+    void ReadRowBGRA(int y, int x0, int count, uint32_t* out) const;
+    // Writes 32-bit BGRA pixels into row `y` from `x0`, converting to the stored layout
+    // (indexed layouts take the nearest palette entry).
+    void WriteRowBGRA(int y, int x0, int count, const uint32_t* in);
+
+    // An 8-bit frame that behaves as a device-dependent bitmap while keeping
+    // its indices and palette as storage (about one byte per pixel). The first
+    // raw-row access converts it to the 32-bit device layout.
+    static TBitmap DeviceFromIndexed(int width, int height, std::vector<uint8_t> topDownIndices,
+                                     std::vector<RGBQuad> palette);
+    bool IsIndexedStorage() const; // stored as indices (also for the device form above)
+
+    // Releases the pixels; the bitmap becomes empty.
+    void Clear();
+
+private:
+    struct Storage;
+    std::shared_ptr<Storage> data_;
+    PixelFormat format_ = PixelFormat::pfDevice;
+    bool monochrome_ = false;
+    bool transparent_ = false;
+    bool alpha_ = false;
+    TColor transparentColor_ = clDefault;
+
+    void Detach();
+    void Materialize(); // device bitmap stored as indices -> 32-bit storage
+    void RequireImage() const;
+    friend class TBitmapCanvas;
+};
+
+} // namespace korbelt
