@@ -11,10 +11,6 @@
 namespace korbelt {
 
 namespace {
-// Pictures larger than this are refused rather than attempted: a hostile
-// file can name 65535 x 65535 pixels, and the user gets a clear message.
-constexpr size_t kMaxPixelBytes = size_t(1) << 31;
-
 const std::vector<RGBQuad> kNoPalette;
 
 inline uint32_t Bgra(uint8_t b, uint8_t g, uint8_t r, uint8_t a = 255) {
@@ -32,9 +28,8 @@ struct TBitmap::Storage {
     std::shared_ptr<NearestIndexCache> nearest; // built on the first write of a colour into an indexed layout
 
     Storage(int w, int h, int b) : width(w), height(h), bits(b), stride(RowStride(w, b)) {
+        CheckPictureSize(w, h, size_t(b));
         size_t bytes = size_t(stride) * size_t(h);
-        if (w < 0 || h < 0 || (h != 0 && bytes / size_t(h) != size_t(stride)) || bytes > kMaxPixelBytes)
-            throw EOutOfMemory(Format("Not enough memory for a picture of %d x %d pixels", w, h));
         try {
             pixels.assign(bytes, 0);
         } catch (const std::bad_alloc&) {
@@ -48,6 +43,12 @@ struct TBitmap::Storage {
         return *nearest;
     }
 };
+
+void TBitmap::CheckPictureSize(int width, int height, size_t bitsPerPixel) {
+    if (width < 0 || height < 0 ||
+        size_t(RowStride(width, int(bitsPerPixel))) * size_t(height) > kMaxPixelBytes)
+        throw EOutOfMemory(Format("Not enough memory for a picture of %d x %d pixels", width, height));
+}
 
 int StorageBits(PixelFormat pf) {
     switch (pf) {

@@ -20,6 +20,12 @@ inline int RowStride(int width, int bits) { return ((width * bits + 31) / 32) * 
 
 class TBitmap : public TGraphic {
 public:
+    // Pictures larger than this are refused rather than attempted: a hostile
+    // file can name 65535 x 65535 pixels, and the user gets a clear message.
+    static constexpr size_t kMaxPixelBytes = size_t(1) << 31;
+    // Throws EOutOfMemory ("Not enough memory for a picture of W x H pixels") past the limit.
+    static void CheckPictureSize(int width, int height, size_t bitsPerPixel);
+
     TBitmap();
     TBitmap(int width, int height, PixelFormat pf = PixelFormat::pfDevice);
     TBitmap(const TBitmap&);

@@ -1,0 +1,8 @@
+#include "ToolCommands.h"
+
+#include <iostream>
+
+int main(int argc, char* argv[]) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return korbelt::tool::Run(args, std::cout, std::cerr);
+}

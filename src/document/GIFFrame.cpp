@@ -1,0 +1,309 @@
+#include "ColorMapping.h"
+#include "GIFImage.h"
+#include "Lzw.h"
+#include "platform/Errors.h"
+#include "platform/picture/Canvas.h"
+#include "platform/picture/Palettes.h"
+#include "platform/picture/Picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korbelt {
+
+namespace {
+const char* const kBadColorCount = "Неверное число цветов; должно быть степенью числа 2";
+const char* const kNoData = "Нет данных для записи в формате GIF";
+const char* const kEncodeError = "Ошибка кодировки данных в формат GIF";
+} // namespace
+
+TGIFFrame::TGIFFrame(TGIFImage* owner) : owner_(owner), item_(std::make_shared<TGIFItem>()) {}
+TGIFFrame::~TGIFFrame() = default;
+
+void TGIFFrame::Notify() {
+    if (owner_) owner_->Notify();
+}
+
+void TGIFFrame::SetDelayMs(uint16_t ms) {
+    if (ms == delayMs_) return;
+    delayMs_ = ms;
+    if (ms != 0 && owner_) owner_->RaiseVersion(ver89a);
+    Notify();
+}
+
+void TGIFFrame::SetDisposalMode(uint8_t mode) {
+    if (mode == disposal_) return;
+    disposal_ = mode;
+    if (mode != 0 && owner_) owner_->RaiseVersion(ver89a);
+    Notify();
+}
+
+void TGIFFrame::SetTransparencyColor(TColor c) {
+    if (c == transparency_) return;
+    transparency_ = c;
+    if (c != clNone && owner_) owner_->RaiseVersion(ver89a);
+    Notify();
+}
+
+void TGIFFrame::SetLeftTop(int left, int top) {
+    if (leftTop_ == TPoint{left, top}) return;
+    leftTop_ = {left, top};
+    if (owner_) owner_->GrowScreen(item_->width + left, item_->height + top);
+    Notify();
+}
+
+int TGIFFrame::PixelWidth() {
+    if (bitmap_) return DecodedBitmap().Width();
+    // Decoding gives a picture of the encoded size: no need to decode just to learn it.
+    return item_->HasData() ? item_->width : 0;
+}
+
+int TGIFFrame::PixelHeight() {
+    if (bitmap_) return DecodedBitmap().Height();
+    return item_->HasData() ? item_->height : 0;
+}
+
+TBitmap& TGIFFrame::DecodedBitmap() {
+    if (bitmap_ && !bitmap_->Empty()) return *bitmap_;
+    bitmap_.emplace();
+    const TGIFItem& item = *item_;
+    if (!item.data.empty()) {
+        int bits = item.bitsPerPixel;
+        int bitCount = bits == 1 ? 1 : (bits >= 2 && bits <= 4) ? 4 : (bits >= 5 && bits <= 8) ? 8 : 0;
+        if (bitCount == 0) throw EInvalidGraphicOperation(kBadColorCount);
+        const int entries = 1 << bitCount;
+        std::vector<RGBQuad> pal(size_t(entries), RGBQuad{128, 128, 128, 128});
+        for (int i = 0; i < std::min(item.palette.count, entries); ++i) {
+            TColor c = item.palette.ColorAt(i);
+            pal[size_t(i)] = QuadOf(c);
+        }
+        const int w = item.width, h = item.height;
+        TBitmap::CheckPictureSize(w, h, 8);
+        std::vector<uint8_t> indices;
+        try {
+            indices.assign(size_t(w) * size_t(h), 0);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory(Format("Not enough memory for a picture of %d x %d pixels", w, h));
+        }
+        CodecProgress progress;
+        if (owner_ && owner_->OnProgress)
+            progress = [doc = owner_](ProgressStage s, int percent) { doc->ReportProgress(s, percent); };
+        bool damaged = w > 0 && h > 0 &&
+                       LzwDecode(item.data.data(), item.data.size(), bits, w, h, interlaced_, indices.data(),
+                                 size_t(w), progress);
+        if (damaged) damaged_ = true;
+        if (w > 0 && h > 0) {
+            if (bitCount == 1) {
+                // Two-colour frames stay monochrome bitmaps.
+                TBitmap mono(w, h, PixelFormat::pf1bit);
+                mono.SetPalette(std::move(pal));
+                for (int y = 0; y < h; ++y) {
+                    uint8_t* row = mono.ScanLine(y);
+                    const uint8_t* src = indices.data() + size_t(y) * size_t(w);
+                    for (int x = 0; x < w; ++x)
+                        if (src[x] & 1) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                }
+                *bitmap_ = std::move(mono);
+            } else {
+                *bitmap_ = TBitmap::DeviceFromIndexed(w, h, std::move(indices), std::move(pal));
+            }
+        }
+    }
+    return *bitmap_;
+}
+
+TExtension* TGIFFrame::LastExtension(ExtKind kind) {
+    if (!extensions_) return nullptr;
+    for (auto it = extensions_->rbegin(); it != extensions_->rend(); ++it)
+        if (it->kind == kind) return &*it;
+    return nullptr;
+}
+
+TextLines& TGIFFrame::CommentLines() {
+    TExtension* remark = LastExtension(ekRemark);
+    if (!remark) {
+        if (!extensions_) extensions_.emplace();
+        extensions_->push_back(TExtension{ekRemark, {}, {}, true});
+        remark = &extensions_->back();
+    }
+    remark->hasLines = true;
+    return remark->DataLines;
+}
+
+void TGIFFrame::SetCommentLines(const TextLines& lines) { CommentLines() = lines; }
+
+void TGIFFrame::PaintTo(TCanvas& canvas, const TRect& rect, bool transparent) {
+    TBitmap& b = DecodedBitmap();
+    if (b.Empty()) return;
+    canvas.StretchDrawBitmap(rect, b, transparent && transparency_ != clNone ? transparency_ : clNone);
+}
+
+void TGIFFrame::ResetToDefaults() {
+    item_ = std::make_shared<TGIFItem>();
+    gray_ = damaged_ = interlaced_ = ownPalette_ = false;
+    transparency_ = clNone;
+    leftTop_ = {};
+    delayMs_ = 0;
+    disposal_ = 0;
+}
+
+void TGIFFrame::CopyFrom(const TGIFFrame* source) {
+    if (source == this) return;
+    if (!source) {
+        ResetToDefaults();
+        bitmap_.reset();
+    } else {
+        item_ = source->item_;
+        ownPalette_ = (owner_ && owner_ == source->owner_) ? source->ownPalette_ : true;
+        leftTop_ = source->leftTop_;
+        interlaced_ = source->interlaced_;
+        if (source->bitmap_) bitmap_ = *source->bitmap_;
+        else bitmap_.reset();
+        transparency_ = source->transparency_;
+        delayMs_ = source->delayMs_;
+        disposal_ = source->disposal_;
+        gray_ = source->gray_;
+        damaged_ = source->damaged_;
+        const TExtension* remark = nullptr;
+        if (source->extensions_)
+            for (auto it = source->extensions_->rbegin(); it != source->extensions_->rend(); ++it)
+                if (it->kind == ekRemark) {
+                    remark = &*it;
+                    break;
+                }
+        if (remark && !remark->DataLines.empty()) CommentLines() = remark->DataLines;
+    }
+    if (owner_) owner_->FitScreen();
+}
+
+void TGIFFrame::CopyFrom(const TGraphic* source) {
+    if (auto doc = dynamic_cast<const TGIFImage*>(source)) {
+        if (doc->FrameCount() == 0) CopyFrom(static_cast<const TGIFFrame*>(nullptr));
+        else CopyFrom(&doc->FrameAt(std::max(doc->CurrentIndex(), 0)));
+        return;
+    }
+    if (!source || source->Empty()) {
+        CopyFrom(static_cast<const TGIFFrame*>(nullptr));
+        return;
+    }
+    ResetToDefaults();
+    TBitmap picture;
+    bool fallback = false;
+    if (auto b = dynamic_cast<const TBitmap*>(source)) {
+        picture = *b; // shares the pixels; the monochrome form comes with the format
+    } else {
+        try {
+            picture.Assign(source);
+        } catch (const EConvertError&) {
+            // Kinds that cannot become a bitmap (icons, metafiles) are drawn onto fuchsia.
+            fallback = true;
+            picture = TBitmap(source->Width(), source->Height(), PixelFormat::pfDevice);
+            TBitmapCanvas canvas(picture);
+            canvas.BrushColor = clFuchsia;
+            canvas.FillRect({0, 0, picture.Width(), picture.Height()});
+            canvas.Draw(0, 0, *source);
+        }
+    }
+    bitmap_ = std::move(picture);
+    if (source->Transparent()) {
+        if (auto b = dynamic_cast<const TBitmap*>(source)) transparency_ = b->TransparentColor();
+        else transparency_ = NearestDeviceColor(*bitmap_, fallback ? clFuchsia : clWhite);
+    }
+    if (owner_) owner_->FitScreen();
+}
+
+void TGIFFrame::CopyTo(TGraphic& dest) {
+    if (auto doc = dynamic_cast<TGIFImage*>(&dest)) {
+        doc->CopyFrom(*this);
+        return;
+    }
+    TBitmap& b = DecodedBitmap();
+    dest.Assign(&b);
+    if (auto bmp = dynamic_cast<TBitmap*>(&dest); bmp && transparency_ != clNone) {
+        bmp->SetTransparentColor(NearestDeviceColor(*bmp, transparency_));
+        bmp->SetTransparent(true);
+    }
+}
+
+void TGIFFrame::EncodeFromBitmap() {
+    if (!bitmap_ || bitmap_->Empty()) throw EInvalidGraphicOperation(kNoData);
+    TBitmap indexed;
+    if (bitmap_->HasPalette()) {
+        indexed = *bitmap_;
+    } else {
+        ColorMapping method = gray_ ? cmGray : GetDefaultColorMapping();
+        indexed = MapTo8Bit(*bitmap_, method).bitmap;
+        if (method == cmGray) gray_ = true;
+    }
+    const int bits = indexed.BitsPerPixel();
+    const int count = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
+    if (count == 0) throw EInvalidGraphicOperation(kEncodeError);
+    interlaced_ = false;
+
+    auto item = std::make_shared<TGIFItem>();
+    const auto& pal = indexed.Palette();
+    item->palette.count = count;
+    for (int i = 0; i < count && i < int(pal.size()); ++i)
+        item->palette.Set(i, pal[size_t(i)].red, pal[size_t(i)].green, pal[size_t(i)].blue);
+    CodecProgress progress;
+    if (owner_ && owner_->OnProgress)
+        progress = [doc = owner_](ProgressStage s, int percent) { doc->ReportProgress(s, percent); };
+    try {
+        LzwEncode(indexed.ConstBits(), indexed.Width(), indexed.Height(), indexed.Stride(), bits, false, item->data,
+                  progress);
+    } catch (const EAbort&) {
+        ResetToDefaults();
+        throw;
+    }
+    item->bitsPerPixel = uint8_t(BitsForColorCount(count));
+    item->width = indexed.Width();
+    item->height = indexed.Height();
+    item_ = std::move(item);
+    if (owner_) {
+        TGIFData& header = *owner_->header_;
+        if (header.globalPalette.count > 0) {
+            ownPalette_ = true;
+        } else {
+            owner_->UnshareHeader();
+            owner_->header_->globalPalette = item_->palette;
+            owner_->header_->bitsPerPixel = item_->bitsPerPixel;
+            ownPalette_ = false;
+        }
+        owner_->GrowScreen(item_->width + leftTop_.x, item_->height + leftTop_.y);
+    } else {
+        ownPalette_ = true;
+    }
+}
+
+void TGIFFrame::SyncGraphicControl() {
+    TExtension* control = LastExtension(ekControl);
+    if (!control && (delayMs_ > 0 || transparency_ != clNone || disposal_ != 0)) {
+        if (!extensions_) extensions_.emplace();
+        extensions_->push_back(TExtension{ekControl, {4, 0, 0, 0, 0, 0}, {}, false});
+        control = &extensions_->back();
+    }
+    if (control) {
+        auto& f = control->FixedPart;
+        if (f.size() < 6) f.resize(6, 0);
+        uint16_t delay = uint16_t(delayMs_ / 10);
+        f[2] = uint8_t(delay);
+        f[3] = uint8_t(delay >> 8);
+        int index = item_->palette.Find(transparency_);
+        if (index >= 0) {
+            f[4] = uint8_t(index);
+            f[1] |= 1;
+        } else {
+            f[1] &= uint8_t(~1);
+        }
+        f[1] = uint8_t((f[1] & 0xE3) | ((disposal_ & 7) << 2));
+    }
+    if (extensions_) {
+        for (size_t i = extensions_->size(); i-- > 0;) {
+            const TExtension& e = (*extensions_)[i];
+            if (e.kind == ekRemark && e.DataLines.empty()) extensions_->erase(extensions_->begin() + long(i));
+        }
+        if (!extensions_->empty() && owner_) owner_->RaiseVersion(ver89a);
+    }
+}
+
+} // namespace korbelt

@@ -1,0 +1,287 @@
+#include "GIFImage.h"
+
+#include "platform/Errors.h"
+#include "platform/picture/Canvas.h"
+#include "platform/picture/Picture.h"
+
+#include <algorithm>
+
+namespace korbelt {
+
+TGIFImage::TGIFImage() : header_(std::make_shared<TGIFData>()) { transparent_ = true; }
+
+TGIFImage::TGIFImage(const TGIFImage& other) : TGraphic(), header_(std::make_shared<TGIFData>()) {
+    transparent_ = other.transparent_;
+    CopyFrom(&other);
+}
+
+TGIFImage::~TGIFImage() {
+    OnChange = nullptr;
+    header_.reset();
+    frames_.clear();
+}
+
+TGIFFrame& TGIFImage::FrameAt(int index) const {
+    if (index < 0 || index >= FrameCount()) throw EListError(Format("List index out of bounds (%d)", index));
+    return *frames_[size_t(index)];
+}
+
+void TGIFImage::SetCurrentIndex(int index) {
+    index = std::clamp(index, -1, FrameCount() - 1);
+    if (index == currentIndex_) return;
+    currentIndex_ = index;
+    PaletteModified = true;
+    Notify();
+}
+
+int TGIFImage::AppendFrame(const TGraphic* picture) {
+    frames_.push_back(std::make_unique<TGIFFrame>(this));
+    currentIndex_ = FrameCount() - 1;
+    frames_.back()->CopyFrom(picture);
+    if (version_ == verNone) version_ = ver87a;
+    if (FrameCount() > 1) version_ = ver89a;
+    return FrameCount() - 1;
+}
+
+void TGIFImage::RemoveFrame(int index) {
+    FrameAt(index); // index check
+    frames_.erase(frames_.begin() + index);
+    FitScreen();
+    if (currentIndex_ >= FrameCount()) currentIndex_ = FrameCount() - 1;
+    Notify();
+}
+
+void TGIFImage::ShiftFrame(int from, int to) {
+    FrameAt(from);
+    FrameAt(to);
+    auto frame = std::move(frames_[size_t(from)]);
+    frames_.erase(frames_.begin() + from);
+    frames_.insert(frames_.begin() + to, std::move(frame));
+    currentIndex_ = to;
+    Notify();
+}
+
+void TGIFImage::Reset() {
+    header_ = std::make_shared<TGIFData>();
+    frames_.clear();
+    damaged_ = false;
+    currentIndex_ = -1;
+    backColor_ = clNone;
+    loopCount_ = 1;
+    loopOn_ = false;
+    version_ = verNone;
+}
+
+void TGIFImage::ClearDocument() {
+    Reset();
+    Notify();
+}
+
+void TGIFImage::SetBackgroundColor(TColor c) {
+    if (c == backColor_) return;
+    backColor_ = c;
+    Notify();
+}
+
+void TGIFImage::SetLoopOn(bool on) {
+    if (on == loopOn_) return;
+    loopOn_ = on;
+    Notify();
+}
+
+void TGIFImage::SetLoopCount(uint16_t count) {
+    count = std::min<uint16_t>(count, 30000);
+    if (count == loopCount_) return;
+    loopCount_ = count;
+    Notify();
+}
+
+void TGIFImage::UnshareHeader() {
+    if (header_.use_count() > 1) header_ = std::make_shared<TGIFData>(*header_);
+}
+
+void TGIFImage::SetClosingComment(const TextLines& lines) {
+    UnshareHeader();
+    header_->closingComment = lines;
+}
+
+bool TGIFImage::HasDamage() const {
+    return damaged_ || std::any_of(frames_.begin(), frames_.end(), [](const auto& f) { return f->IsDamaged(); });
+}
+
+void TGIFImage::GrowScreen(int right, int bottom) {
+    logicalWidth_ = uint16_t(std::max<int>(logicalWidth_, right));
+    logicalHeight_ = uint16_t(std::max<int>(logicalHeight_, bottom));
+}
+
+void TGIFImage::FitScreen() {
+    int w = 0, h = 0;
+    for (auto& f : frames_) {
+        w = std::max(w, f->PixelWidth() + f->LeftTop().x);
+        h = std::max(h, f->PixelHeight() + f->LeftTop().y);
+    }
+    logicalWidth_ = uint16_t(w);
+    logicalHeight_ = uint16_t(h);
+}
+
+bool TGIFImage::IsEmpty() const {
+    if (frames_.empty()) return true;
+    const TGIFFrame& f = *frames_[size_t(std::clamp(currentIndex_, 0, FrameCount() - 1))];
+    if (f.HasBitmap()) return false;
+    return !f.HasEncodedData();
+}
+
+void TGIFImage::ReportProgress(ProgressStage stage, int percent, const std::string& message) {
+    if (OnProgress) OnProgress(stage, percent, message);
+}
+
+void TGIFImage::DecodeFrames() {
+    for (int i = 0; i < FrameCount(); ++i) {
+        try {
+            frames_[size_t(i)]->DecodedBitmap();
+        } catch (const EAbort&) {
+            frames_.erase(frames_.begin() + i, frames_.end());
+            if (currentIndex_ >= FrameCount()) currentIndex_ = FrameCount() - 1;
+            damaged_ = true;
+            return;
+        }
+    }
+}
+
+void TGIFImage::EncodeAll(bool redecode) {
+    for (auto& f : frames_) {
+        if (!f->HasEncodedData()) {
+            f->EncodeFromBitmap();
+            if (redecode && f->bitmap_ && !f->bitmap_->HasPalette()) {
+                // Show the mapped colours, as the file will.
+                f->bitmap_.reset();
+                try {
+                    f->DecodedBitmap();
+                } catch (const EAbort&) {
+                }
+            }
+        }
+        f->SyncGraphicControl();
+    }
+}
+
+void TGIFImage::CopyFrom(const TGraphic* source) {
+    if (source == this) return;
+    if (!source) {
+        Reset();
+        Notify();
+        return;
+    }
+    if (auto doc = dynamic_cast<const TGIFImage*>(source)) {
+        header_ = doc->header_;
+        version_ = doc->version_;
+        backColor_ = doc->backColor_;
+        loopCount_ = doc->loopCount_;
+        loopOn_ = doc->loopOn_;
+        damaged_ = doc->damaged_;
+        frames_.clear();
+        for (const auto& sf : doc->frames_) {
+            auto f = std::make_unique<TGIFFrame>(this);
+            frames_.push_back(std::move(f));
+            TGIFFrame& mine = *frames_.back();
+            mine.owner_ = nullptr; // no screen fitting per frame: the size is copied below
+            mine.CopyFrom(sf.get());
+            mine.owner_ = this;
+            mine.ownPalette_ = sf->ownPalette_;
+        }
+        logicalWidth_ = doc->logicalWidth_;
+        logicalHeight_ = doc->logicalHeight_;
+        currentIndex_ = doc->currentIndex_;
+        Notify();
+        return;
+    }
+    if (auto b = dynamic_cast<const TBitmap*>(source)) {
+        Reset();
+        AppendFrame(b);
+        Notify();
+        return;
+    }
+    ThrowAssignError(source, *this);
+}
+
+void TGIFImage::CopyFrom(const TGIFFrame& frame) {
+    Reset();
+    if (const TGIFImage* src = frame.Owner()) {
+        header_->aspect = src->header_->aspect;
+        header_->bitsPerPixel = src->header_->bitsPerPixel;
+        header_->globalPalette = src->header_->globalPalette;
+    }
+    frames_.push_back(std::make_unique<TGIFFrame>(this));
+    currentIndex_ = 0;
+    frames_.back()->CopyFrom(&frame);
+    if (version_ == verNone) version_ = ver87a;
+    Notify();
+}
+
+void TGIFImage::AssignTo(TGraphic& dest) const {
+    auto* self = const_cast<TGIFImage*>(this);
+    if (auto doc = dynamic_cast<TGIFImage*>(&dest)) {
+        doc->CopyFrom(this);
+        return;
+    }
+    if (IsEmpty()) {
+        dest.Assign(nullptr);
+        return;
+    }
+    if (currentIndex_ < 0) dest.Assign(&self->CurrentBitmap());
+    else frames_[size_t(currentIndex_)]->CopyTo(dest);
+}
+
+void TGIFImage::DrawTo(TCanvas& canvas, const TRect& rect) {
+    if (currentIndex_ >= 0 && currentIndex_ < FrameCount())
+        frames_[size_t(currentIndex_)]->PaintTo(canvas, rect, transparent_);
+}
+
+void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) const { const_cast<TGIFImage*>(this)->DrawTo(canvas, rect); }
+
+TBitmap& TGIFImage::CurrentBitmap() {
+    if (frames_.empty()) {
+        currentIndex_ = 0;
+        TBitmap empty;
+        CopyFrom(&empty);
+        return frames_[0]->DecodedBitmap();
+    }
+    int i = (currentIndex_ >= 0 && currentIndex_ < FrameCount()) ? currentIndex_ : 0;
+    return frames_[size_t(i)]->DecodedBitmap();
+}
+
+int TGIFImage::Width() const {
+    if (IsEmpty() || currentIndex_ < 0 || currentIndex_ >= FrameCount()) return 0;
+    return frames_[size_t(currentIndex_)]->DecodedBitmap().Width();
+}
+
+int TGIFImage::Height() const {
+    if (IsEmpty() || currentIndex_ < 0 || currentIndex_ >= FrameCount()) return 0;
+    return frames_[size_t(currentIndex_)]->DecodedBitmap().Height();
+}
+
+void TGIFImage::SetWidth(int) { throw EInvalidGraphicOperation("Невозможно изменить размер изображения GIF"); }
+void TGIFImage::SetHeight(int) { throw EInvalidGraphicOperation("Невозможно изменить размер изображения GIF"); }
+
+bool TGIFImage::Transparent() const {
+    return transparent_ && std::any_of(frames_.begin(), frames_.end(),
+                                       [](const auto& f) { return f->TransparencyColor() != clNone; });
+}
+
+std::vector<RGBQuad> TGIFImage::PaletteEntries() const {
+    if (frames_.empty()) return {};
+    return const_cast<TGIFImage*>(this)->CurrentBitmap().Palette();
+}
+
+void TGIFImage::SaveToBytes(std::vector<uint8_t>& out) const { out = const_cast<TGIFImage*>(this)->WriteGif(); }
+
+void RegisterGifDocumentFormat() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& r = PictureRegistry::Instance();
+    r.RegisterFileFormat("gif", "CompuServe GIF Image", [] { return std::make_unique<TGIFImage>(); });
+    r.RegisterClipboardFormat(kGifClipboardFormat, [] { return std::make_unique<TGIFImage>(); });
+}
+
+} // namespace korbelt

@@ -1,0 +1,197 @@
+#pragma once
+// The animation document: an ordered list of frames plus the animation-wide
+// data of a GIF file. Copies share the header and the frames' encoded images.
+#include "GifTypes.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/picture/Graphic.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korbelt {
+
+class TGIFImage;
+
+class TGIFFrame {
+public:
+    explicit TGIFFrame(TGIFImage* owner = nullptr);
+    ~TGIFFrame();
+    TGIFFrame(const TGIFFrame&) = delete;
+    TGIFFrame& operator=(const TGIFFrame&) = delete;
+
+    TGIFImage* Owner() const { return owner_; }
+
+    // --- properties (setters compare, store, raise the version where needed and notify) ---
+    uint16_t DelayMs() const { return delayMs_; }
+    void SetDelayMs(uint16_t ms);
+    uint8_t DisposalMode() const { return disposal_; }
+    void SetDisposalMode(uint8_t mode);
+    TColor TransparencyColor() const { return transparency_; }
+    void SetTransparencyColor(TColor c);
+    TPoint LeftTop() const { return leftTop_; }
+    void SetLeftTop(int left, int top);
+
+    bool IsInterlaced() const { return interlaced_; }
+    bool IsDamaged() const { return damaged_; }
+    bool IsGray() const { return gray_; }
+    void SetIsGray(bool on) { gray_ = on; }
+    bool OwnPalette() const { return ownPalette_; }
+    void SetOwnPalette(bool on) { ownPalette_ = on; }
+
+    // The decoded picture; decodes the encoded image on first use.
+    TBitmap& DecodedBitmap();
+    bool HasBitmap() const { return bitmap_.has_value(); }
+    int PixelWidth();
+    int PixelHeight();
+
+    // The lines of the last comment block; reading creates an empty one when there is none.
+    TextLines& CommentLines();
+    void SetCommentLines(const TextLines& lines);
+
+    void PaintTo(TCanvas& canvas, const TRect& rect, bool transparent);
+
+    // nullptr: back to a fresh empty frame. Documents give their current frame.
+    void CopyFrom(const TGIFFrame* source);
+    void CopyFrom(const TGraphic* source);
+    void CopyTo(TGIFFrame& dest) const { dest.CopyFrom(this); }
+    void CopyTo(TGraphic& dest);
+
+    // --- encoded form ---
+    const TGIFItem& Item() const { return *item_; }
+    const std::shared_ptr<TGIFItem>& SharedItem() const { return item_; }
+    bool HasEncodedData() const { return item_->HasData(); }
+    const std::vector<TExtension>* Extensions() const { return extensions_ ? &*extensions_ : nullptr; }
+
+private:
+    friend class TGIFImage;
+    friend struct GifReader;
+    friend struct GifWriter;
+
+    void Notify();
+    void ResetToDefaults();
+    void EncodeFromBitmap();       // encoding one frame
+    void SyncGraphicControl();     // fields -> extension blocks
+    TExtension* LastExtension(ExtKind kind);
+
+    TGIFImage* owner_;
+    std::optional<TBitmap> bitmap_;
+    std::shared_ptr<TGIFItem> item_;
+    std::optional<std::vector<TExtension>> extensions_;
+    TPoint leftTop_;
+    bool interlaced_ = false, damaged_ = false, gray_ = false, ownPalette_ = false;
+    TColor transparency_ = clNone;
+    uint16_t delayMs_ = 0;
+    uint8_t disposal_ = 0;
+};
+
+class TGIFImage : public TGraphic {
+public:
+    TGIFImage();
+    ~TGIFImage() override;
+    TGIFImage(const TGIFImage& other);
+    TGIFImage& operator=(const TGIFImage&) = delete;
+
+    const char* ClassName() const override { return "TGIFImage"; }
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TGIFImage>(*this); }
+
+    // --- frames ---
+    int FrameCount() const { return int(frames_.size()); }
+    TGIFFrame& FrameAt(int index) const; // "List index out of bounds (%d)"
+    int CurrentIndex() const { return currentIndex_; }
+    void SetCurrentIndex(int index);
+    int AppendFrame(const TGraphic* picture);
+    void RemoveFrame(int index);
+    void ShiftFrame(int from, int to);
+    void ClearDocument();
+
+    // --- animation properties ---
+    TColor BackgroundColor() const { return backColor_; }
+    void SetBackgroundColor(TColor c);
+    bool LoopOn() const { return loopOn_; }
+    void SetLoopOn(bool on);
+    uint16_t LoopCount() const { return loopCount_; }
+    void SetLoopCount(uint16_t count);
+    const TextLines& ClosingComment() const { return header_->closingComment; }
+    void SetClosingComment(const TextLines& lines);
+    GifVersion Version() const { return version_; }
+    void SetVersion(GifVersion v) { version_ = v; }
+    const TGIFData& Header() const { return *header_; }
+
+    bool HasDamage() const;
+    int LogicalWidth() const { return IsEmpty() ? 0 : logicalWidth_; }
+    int LogicalHeight() const { return IsEmpty() ? 0 : logicalHeight_; }
+    void FitScreen();
+    bool IsEmpty() const;
+
+    // --- codec ---
+    void DecodeFrames();
+    void EncodeFrames() { EncodeAll(true); }
+    // Replaces the document with the GIF data (the bytes up to the end).
+    void ReadGif(const uint8_t* data, size_t size);
+    void ReadGifFile(const std::string& path);
+    // The length-prefixed form: a 32-bit little-endian count, then that many bytes of GIF data.
+    void ReadGifWithLength(const uint8_t* data, size_t size, bool decodeFirstFrame);
+    std::vector<uint8_t> WriteGif();
+    std::vector<uint8_t> WriteGifWithLength();
+    // Assembles the whole file first, then replaces the destination atomically.
+    void WriteGifFile(const std::string& path);
+
+    void CopyFrom(const TGraphic* source);
+    void CopyFrom(const TGIFFrame& frame);
+    void DrawTo(TCanvas& canvas, const TRect& rect);
+    TBitmap& CurrentBitmap();
+    bool SharesHeaderWith(const TGIFImage& other) const { return header_ == other.header_; }
+    bool PaletteModified = false;
+
+    // --- picture family ---
+    void Draw(TCanvas& canvas, const TRect& rect) const override;
+    bool Empty() const override { return IsEmpty(); }
+    int Width() const override;
+    int Height() const override;
+    void SetWidth(int) override;
+    void SetHeight(int) override;
+    bool Transparent() const override;
+    std::vector<RGBQuad> PaletteEntries() const override;
+    void Assign(const TGraphic* source) override { CopyFrom(source); }
+    void AssignTo(TGraphic& dest) const override;
+    void LoadFromBytes(const uint8_t* data, size_t size) override { ReadGif(data, size); }
+    void SaveToBytes(std::vector<uint8_t>& out) const override;
+    bool CanLoadClipboardFormat(const ClipboardData& clip) const override;
+    void LoadFromClipboardFormat(const ClipboardData& clip) override;
+    void SaveToClipboardFormat(ClipboardData& clip) const override;
+
+    // Reports codec progress through OnProgress (stage, percentage, message).
+    void ReportProgress(ProgressStage stage, int percent, const std::string& message = {});
+
+private:
+    friend class TGIFFrame;
+    friend struct GifReader;
+    friend struct GifWriter;
+
+    void Reset();
+    void Notify() { Changed(); }
+    void EncodeAll(bool redecode);
+    void UnshareHeader();
+    void RaiseVersion(GifVersion v) {
+        if (version_ < v) version_ = v;
+    }
+    void GrowScreen(int right, int bottom);
+
+    std::shared_ptr<TGIFData> header_;
+    GifVersion version_ = verNone;
+    std::vector<std::unique_ptr<TGIFFrame>> frames_;
+    int currentIndex_ = -1;
+    uint16_t logicalWidth_ = 0, logicalHeight_ = 0;
+    TColor backColor_ = clNone;
+    bool loopOn_ = false;
+    uint16_t loopCount_ = 1;
+    bool damaged_ = false;
+};
+
+// Registers the document for "gif" files and the "GIF Image" clipboard format.
+void RegisterGifDocumentFormat();
+inline const char* const kGifClipboardFormat = "GIF Image";
+
+} // namespace korbelt

@@ -1,0 +1,19 @@
+#include "GifTypes.h"
+
+namespace korbelt {
+
+int GifPalette::Find(TColor c) const {
+    if (c == clNone || c == clDefault) return -1;
+    c = ColorToRGB(c);
+    for (int i = 0; i < count; ++i)
+        if (ColorAt(i) == c) return i;
+    return -1;
+}
+
+int BitsForColorCount(int count) {
+    int b = 1;
+    while (b < 8 && (1 << b) < count) ++b;
+    return b;
+}
+
+} // namespace korbelt

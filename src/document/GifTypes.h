@@ -1,0 +1,64 @@
+#pragma once
+// The building blocks of the animation document, as they appear in GIF files.
+#include "platform/picture/Color.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korbelt {
+
+enum GifVersion : uint8_t { verNone = 0, ver87a = 1, ver89a = 2 };
+
+// A colour table as stored in GIF files: red, green, blue per entry.
+struct GifPalette {
+    int count = 0; // 0..256; 0 means no table
+    std::array<uint8_t, 256 * 3> rgb{};
+
+    TColor ColorAt(int i) const { return RGB(rgb[size_t(i) * 3], rgb[size_t(i) * 3 + 1], rgb[size_t(i) * 3 + 2]); }
+    void Set(int i, uint8_t r, uint8_t g, uint8_t b) {
+        rgb[size_t(i) * 3] = r;
+        rgb[size_t(i) * 3 + 1] = g;
+        rgb[size_t(i) * 3 + 2] = b;
+    }
+    // First entry equal to the colour, or -1 (none never matches).
+    int Find(TColor c) const;
+    void Clear() { *this = GifPalette{}; }
+    friend bool operator==(const GifPalette&, const GifPalette&) = default;
+};
+
+// Text lines of comments: raw bytes, one line per data sub-block.
+using TextLines = std::vector<std::string>;
+
+enum ExtKind : uint8_t { ekControl = 0, ekTextOverlay = 1, ekApp = 2, ekRemark = 3 };
+
+// One extension block kept with a frame: graphic control or comment.
+struct TExtension {
+    ExtKind kind = ekRemark;
+    std::vector<uint8_t> FixedPart; // raw bytes after the label
+    TextLines DataLines;            // one string per data sub-block
+    bool hasLines = false;          // the line list exists (comments read from a file, or written)
+};
+
+// A frame's encoded image: the image data block exactly as in the file. Shared between copies.
+struct TGIFItem {
+    std::vector<uint8_t> data; // min code size byte, sub-blocks, terminator
+    int width = 0, height = 0;
+    uint8_t bitsPerPixel = 0;
+    GifPalette palette; // the local table, or a copy of the global one
+    bool HasData() const { return !data.empty(); }
+};
+
+// The document's header. Shared between copies, copied on the first write.
+struct TGIFData {
+    TextLines closingComment;
+    uint8_t aspect = 0;
+    uint8_t bitsPerPixel = 0;
+    GifPalette globalPalette;
+};
+
+// Smallest b >= 1 with 2^b >= count.
+int BitsForColorCount(int count);
+
+} // namespace korbelt

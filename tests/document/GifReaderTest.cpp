@@ -1,0 +1,188 @@
+#include "GifBuilder.h"
+#include "document/GIFImage.h"
+#include "platform/Errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace korbelt;
+using korbelt::test::GifBuilder;
+
+namespace {
+const std::vector<uint8_t> kPixels8 = {0, 1, 2, 3, 3, 2, 1, 0}; // 4 x 2
+
+std::string ReadError(const std::vector<uint8_t>& bytes) {
+    TGIFImage doc;
+    try {
+        doc.ReadGif(bytes.data(), bytes.size());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TGIFImage Read(const std::vector<uint8_t>& bytes) {
+    TGIFImage doc;
+    doc.ReadGif(bytes.data(), bytes.size());
+    return doc;
+}
+TColor Entry(int i) { return RGB(uint8_t(i * 10), uint8_t(i * 10 + 1), uint8_t(i * 10 + 2)); }
+} // namespace
+
+TEST(GifReader, ErrorsOfTheStructure) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"not a GIF", GifBuilder().Text("PNG89a....").bytes, "Неизвестная версия изображения GIF"},
+        {"unknown version", GifBuilder().Header("GIF90a").Trailer().bytes, "Неизвестная версия изображения GIF"},
+        {"unknown extension", GifBuilder().Header().Raw({0x21, 0x42, 0}).bytes, "Неопределенное расширение GIF: 42"},
+        {"stray byte before any image", GifBuilder().Header().Raw({0x55, 0x3B}).bytes, "Stream read error"},
+        {"descriptor cut off", GifBuilder().Header().Raw({0x2C, 0, 0, 4}).bytes, "Stream read error"},
+        {"local table cut off", GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0x81, 1, 2}).bytes,
+         "Stream read error"},
+        {"min code size missing", GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0}).bytes,
+         "Stream read error"},
+        {"no colour table at all", GifBuilder().Header("GIF89a", 4, 2, 0).Image(4, 2, kPixels8).Trailer().bytes,
+         "Неверное число цветов; должно быть степенью числа 2"},
+        {"empty file", {}, "(no error)"},
+        {"lower-case signature, upper-case version", GifBuilder().Header("gif89A").Trailer().bytes, "(no error)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadError(c.bytes), c.error) << c.name;
+}
+
+TEST(GifReader, FramesReadBeforeAnErrorStay) {
+    auto bytes = GifBuilder().Header().Image(4, 2, kPixels8).Raw({0x21, 0x42}).bytes;
+    TGIFImage doc;
+    EXPECT_THROW(doc.ReadGif(bytes.data(), bytes.size()), EInvalidGraphicOperation);
+    EXPECT_EQ(doc.FrameCount(), 1);
+    EXPECT_EQ(doc.CurrentIndex(), -1);
+}
+
+TEST(GifReader, HeaderPropertiesAndPixels) {
+    auto doc = Read(GifBuilder().Header("GIF87a", 4, 2, 2, 3).Image(4, 2, kPixels8).Trailer().bytes);
+    EXPECT_EQ(doc.Version(), ver87a);
+    EXPECT_EQ(doc.LogicalWidth(), 4);
+    EXPECT_EQ(doc.BackgroundColor(), Entry(3));
+    ASSERT_EQ(doc.FrameCount(), 1);
+    EXPECT_EQ(doc.CurrentIndex(), 0);
+    TGIFFrame& f = doc.FrameAt(0);
+    EXPECT_FALSE(f.OwnPalette());
+    EXPECT_EQ(f.Item().palette, doc.Header().globalPalette);
+    TBitmap& b = f.DecodedBitmap();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(b.Pixel(i % 4, i / 4), Entry(kPixels8[size_t(i)])) << i;
+    EXPECT_FALSE(doc.HasDamage());
+}
+
+TEST(GifReader, BackgroundOutsideTheTableIsNone) {
+    auto doc = Read(GifBuilder().Header("GIF89a", 4, 2, 2, 5).Trailer().bytes);
+    EXPECT_EQ(doc.BackgroundColor(), clNone);
+}
+
+TEST(GifReader, LoopingExtension) {
+    struct Case {
+        int count; // -1: no looping block
+        bool on;
+        int stored;
+    };
+    for (Case c : {Case{0, true, 0}, Case{40000, true, 30000}, Case{7, true, 7}, Case{-1, false, 1}}) {
+        GifBuilder g;
+        g.Header();
+        if (c.count >= 0) g.Loop(c.count);
+        auto doc = Read(g.Image(4, 2, kPixels8).Trailer().bytes);
+        EXPECT_EQ(doc.LoopOn(), c.on) << c.count;
+        EXPECT_EQ(doc.LoopCount(), c.stored) << c.count;
+    }
+}
+
+TEST(GifReader, GraphicControlBlocks) {
+    // Two blocks before one image: the larger delay wins, the last sets transparency and disposal.
+    auto doc = Read(GifBuilder().Header().Control(0x05, 10, 2).Control(0x08, 5, 1).Image(4, 2, kPixels8).Trailer().bytes);
+    TGIFFrame& f = doc.FrameAt(0);
+    EXPECT_EQ(f.DelayMs(), 100);
+    EXPECT_EQ(f.TransparencyColor(), clNone) << "the second block has no transparency bit";
+    EXPECT_EQ(f.DisposalMode(), 2);
+
+    auto t = Read(GifBuilder().Header().Control(0x01, 0, 2).Image(4, 2, kPixels8).Trailer().bytes);
+    EXPECT_EQ(t.FrameAt(0).TransparencyColor(), Entry(2));
+    auto beyond = Read(GifBuilder().Header().Control(0x01, 0, 9).Image(4, 2, kPixels8).Trailer().bytes);
+    EXPECT_EQ(beyond.FrameAt(0).TransparencyColor(), clNone);
+    // 7000 hundredths do not fit in 16-bit milliseconds: the longest delay that fits is kept.
+    auto longDelay = Read(GifBuilder().Header().Control(0, 7000, 0).Image(4, 2, kPixels8).Trailer().bytes);
+    EXPECT_EQ(longDelay.FrameAt(0).DelayMs(), 65535);
+}
+
+TEST(GifReader, CommentsBelongToTheirImageOrCloseTheFile) {
+    auto doc = Read(GifBuilder()
+                        .Header()
+                        .Comment({"before"})
+                        .Image(4, 2, kPixels8)
+                        .Comment({"one", "two"})
+                        .Comment({"three"})
+                        .Trailer()
+                        .bytes);
+    EXPECT_EQ(doc.FrameAt(0).CommentLines(), (TextLines{"before"}));
+    EXPECT_EQ(doc.ClosingComment(), (TextLines{"one", "two", "\r\n\r\n", "three"}));
+}
+
+TEST(GifReader, PlainTextDiscardsTheBlocksBeforeIt) {
+    auto doc = Read(GifBuilder().Header().Control(0x01, 50, 1).Comment({"x"}).PlainText().Image(4, 2, kPixels8).Trailer().bytes);
+    TGIFFrame& f = doc.FrameAt(0);
+    EXPECT_EQ(f.DelayMs(), 0);
+    EXPECT_EQ(f.TransparencyColor(), clNone);
+    EXPECT_EQ(f.Extensions(), nullptr);
+}
+
+TEST(GifReader, ExtraBytesAfterTheLastImageAreIgnored) {
+    auto doc = Read(GifBuilder().Header().Image(4, 2, kPixels8).Raw({0, 0, 0x77, 0x12, 0x34}).bytes);
+    EXPECT_EQ(doc.FrameCount(), 1);
+    EXPECT_FALSE(doc.HasDamage());
+}
+
+TEST(GifReader, DataCutInsideASubBlockOpenDamaged) {
+    // Noisy pixels, so the data span several sub-blocks; the cut falls inside the last one.
+    std::vector<uint8_t> pixels(100 * 100);
+    uint32_t seed = 12345;
+    for (auto& p : pixels) p = uint8_t((seed = seed * 1103515245u + 12345u) >> 30);
+    auto full = GifBuilder().Header("GIF89a", 100, 100).Image(100, 100, pixels).Trailer().bytes;
+    std::vector<uint8_t> cut(full.begin(), full.end() - 20);
+    TGIFImage doc;
+    doc.ReadGif(cut.data(), cut.size());
+    ASSERT_EQ(doc.FrameCount(), 1);
+    EXPECT_TRUE(doc.FrameAt(0).IsDamaged());
+    EXPECT_TRUE(doc.HasDamage());
+    // The rows decoded before the cut are right; the rest keep index 0.
+    TBitmap& b = doc.FrameAt(0).DecodedBitmap();
+    for (int x = 0; x < 100; ++x) EXPECT_EQ(b.Pixel(x, 0), Entry(pixels[size_t(x)])) << x;
+    EXPECT_EQ(b.Pixel(99, 99), Entry(0));
+}
+
+TEST(GifReader, InterlacedSingleRow) {
+    auto doc = Read(GifBuilder().Header().Image(4, 1, {3, 2, 1, 0}, 0x40).Trailer().bytes);
+    TGIFFrame& f = doc.FrameAt(0);
+    EXPECT_TRUE(f.IsInterlaced());
+    EXPECT_EQ(f.DecodedBitmap().Pixel(0, 0), Entry(3));
+    EXPECT_EQ(f.DecodedBitmap().Pixel(3, 0), Entry(0));
+}
+
+TEST(GifReader, LocalTablesAndZeroSizedDescriptors) {
+    // A descriptor size of 0 takes the logical screen's.
+    auto bytes = GifBuilder().Header("GIF89a", 4, 2).Image(4, 2, kPixels8).Trailer().bytes;
+    const size_t descriptor = 6 + 7 + 12;
+    ASSERT_EQ(bytes[descriptor], 0x2C);
+    for (size_t i = 5; i < 9; ++i) bytes[descriptor + i] = 0;
+    auto zero = Read(bytes);
+    EXPECT_EQ(zero.FrameAt(0).PixelWidth(), 4);
+    EXPECT_EQ(zero.FrameAt(0).DecodedBitmap().Pixel(3, 1), Entry(0));
+    auto d2 = Read(GifBuilder().Header("GIF89a", 4, 2).Image(4, 2, kPixels8, 0x81, 1, 1).Trailer().bytes);
+    TGIFFrame& f = d2.FrameAt(0);
+    EXPECT_TRUE(f.OwnPalette());
+    EXPECT_EQ(f.Item().palette.count, 4);
+    EXPECT_EQ(f.LeftTop(), (TPoint{1, 1}));
+}
+
+TEST(GifReader, HostileFrameSizeFailsClearly) {
+    auto bytes = GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x4C, 1, 0, 0x3B}).bytes;
+    EXPECT_EQ(ReadError(bytes), "Not enough memory for a picture of 65535 x 65535 pixels");
+}

@@ -1,0 +1,206 @@
+#include "GifBuilder.h"
+#include "document/GIFImage.h"
+#include "platform/Errors.h"
+#include "platform/picture/Palettes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using namespace korbelt;
+using korbelt::test::GifBuilder;
+
+namespace {
+// A 4-bit bitmap with a 16-entry palette of distinct colours.
+TBitmap FourBit(int w = 4, int h = 2) {
+    TBitmap b(w, h, PixelFormat::pf4bit);
+    std::vector<RGBQuad> pal;
+    for (int i = 0; i < 16; ++i) pal.push_back(QuadOf(RGB(uint8_t(i * 16), uint8_t(i), uint8_t(255 - i))));
+    b.SetPalette(pal);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.SetPixel(x, y, ColorOf(pal[size_t((x + y) % 16)]));
+    return b;
+}
+
+size_t Find(const std::vector<uint8_t>& hay, const std::vector<uint8_t>& needle) {
+    auto it = std::search(hay.begin(), hay.end(), needle.begin(), needle.end());
+    return it == hay.end() ? std::string::npos : size_t(it - hay.begin());
+}
+
+// Offset of the first image descriptor of a file without extensions before it.
+size_t DescriptorOf(const std::vector<uint8_t>& gif) {
+    size_t pos = 13;
+    if (gif[10] & 0x80) pos += size_t(3) << ((gif[10] & 7) + 1);
+    while (gif[pos] == 0x21) { // skip extensions
+        pos += 2;
+        if (gif[pos - 1] == 0xF9) pos += 6;
+        else {
+            while (gif[pos]) pos += gif[pos] + 1u;
+            ++pos;
+        }
+    }
+    return pos;
+}
+} // namespace
+
+TEST(GifWriter, PlainFourBitFrameIsStamped87aAndStartsWithAClearCode) {
+    TGIFImage doc;
+    TBitmap b = FourBit();
+    doc.AppendFrame(&b);
+    auto gif = doc.WriteGif();
+    EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF87a");
+    size_t d = DescriptorOf(gif);
+    ASSERT_EQ(gif[d], 0x2C);
+    EXPECT_EQ(gif[d + 9], 0) << "the first frame gave its palette to the document";
+    EXPECT_EQ(gif[d + 10], 4) << "minimum code size";
+    EXPECT_EQ(gif[d + 12] & 0x1F, 16) << "clear code in the first 5 bits";
+    EXPECT_EQ(gif.back(), 0x3B);
+}
+
+TEST(GifWriter, OneBitFrameUsesMinimumCodeSizeTwo) {
+    TGIFImage doc;
+    TBitmap b(3, 3, PixelFormat::pf1bit);
+    b.SetPixel(1, 1, clWhite);
+    doc.AppendFrame(&b);
+    auto gif = doc.WriteGif();
+    size_t d = DescriptorOf(gif);
+    EXPECT_EQ(gif[d + 10], 2);
+    EXPECT_EQ(gif[d + 12] & 0x07, 4) << "clear code 4 in 3 bits";
+    TGIFImage back;
+    back.ReadGif(gif.data(), gif.size());
+    EXPECT_EQ(back.FrameAt(0).DecodedBitmap().Pixel(1, 1), clWhite);
+    EXPECT_EQ(back.FrameAt(0).DecodedBitmap().GetPixelFormat(), PixelFormat::pf1bit);
+}
+
+TEST(GifWriter, LoopingBlockOnlyWithMoreThanOneFrame) {
+    const std::vector<uint8_t> block = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
+                                        '2',  '.',  '0',  0x03, 0x01, 0x00, 0x00, 0x00};
+    TGIFImage doc;
+    TBitmap b = FourBit();
+    doc.AppendFrame(&b);
+    doc.SetLoopOn(true);
+    doc.SetLoopCount(0);
+    EXPECT_EQ(Find(doc.WriteGif(), block), std::string::npos);
+    doc.AppendFrame(&b);
+    EXPECT_NE(Find(doc.WriteGif(), block), std::string::npos);
+}
+
+TEST(GifWriter, DelayTransparencyAndDisposalBecomeTheGraphicControlBlock) {
+    struct Case {
+        uint16_t delayMs;
+        TColor transparency;
+        uint8_t disposal;
+        std::vector<uint8_t> block; // 0x21 0xF9 ... as written
+    };
+    TBitmap b = FourBit();
+    const TColor inPalette = b.Pixel(2, 0); // entry 2
+    const Case cases[] = {
+        {125, clNone, 0, {0x21, 0xF9, 4, 0x00, 12, 0, 0, 0}},
+        {5, clNone, 1, {0x21, 0xF9, 4, 0x04, 0, 0, 0, 0}},
+        {0, inPalette, 2, {0x21, 0xF9, 4, 0x09, 0, 0, 2, 0}},
+        {0, RGB(1, 2, 3), 3, {0x21, 0xF9, 4, 0x0C, 0, 0, 0, 0}}, // not in the palette: no transparency bit
+    };
+    for (const auto& c : cases) {
+        TGIFImage doc;
+        doc.AppendFrame(&b);
+        TGIFFrame& f = doc.FrameAt(0);
+        f.SetDelayMs(c.delayMs);
+        f.SetTransparencyColor(c.transparency);
+        f.SetDisposalMode(c.disposal);
+        auto gif = doc.WriteGif();
+        EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
+        EXPECT_NE(Find(gif, c.block), std::string::npos) << c.delayMs << " " << int(c.disposal);
+    }
+}
+
+TEST(GifWriter, CommentLinesAreCutAt255AndEmptyOnesSkipped) {
+    TGIFImage doc;
+    TBitmap b = FourBit();
+    doc.AppendFrame(&b);
+    doc.SetClosingComment({std::string(300, 'x'), "", "end"});
+    auto gif = doc.WriteGif();
+    std::vector<uint8_t> expected = {0x21, 0xFE, 255};
+    expected.insert(expected.end(), 255, 'x');
+    expected.insert(expected.end(), {3, 'e', 'n', 'd', 0, 0x3B});
+    ASSERT_GE(gif.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), gif.end() - long(expected.size())));
+    EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
+}
+
+TEST(GifWriter, OwnPaletteAndBackgroundIndex) {
+    TGIFImage doc;
+    TBitmap a = FourBit(), b = FourBit(2, 2);
+    doc.AppendFrame(&a);
+    doc.AppendFrame(&b);
+    TColor entry7 = a.Palette()[7].red | (a.Palette()[7].green << 8) | (a.Palette()[7].blue << 16);
+    doc.SetBackgroundColor(entry7);
+    auto gif = doc.WriteGif();
+    EXPECT_EQ(gif[10], 0x80 + 3 * 16 + 3);
+    EXPECT_EQ(gif[11], 7);
+    // The second frame writes its own 16-entry table: packed byte 0x83.
+    size_t second = Find(gif, {0x2C, 0, 0, 0, 0, 2, 0, 2, 0});
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(gif[second + 9], 0x83);
+    doc.SetBackgroundColor(RGB(1, 1, 1));
+    EXPECT_EQ(doc.WriteGif()[11], 0);
+}
+
+TEST(GifWriter, LengthPrefixedForm) {
+    TGIFImage doc;
+    TBitmap b = FourBit();
+    doc.AppendFrame(&b);
+    auto plain = doc.WriteGif();
+    auto prefixed = doc.WriteGifWithLength();
+    ASSERT_EQ(prefixed.size(), plain.size() + 4);
+    EXPECT_EQ(size_t(prefixed[0] | (prefixed[1] << 8)), plain.size());
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), prefixed.begin() + 4));
+    TGIFImage back;
+    prefixed[0]++; // a count past the data
+    EXPECT_THROW(back.ReadGifWithLength(prefixed.data(), prefixed.size(), true), EReadError);
+}
+
+TEST(GifWriter, UnchangedDocumentWritesTheSameImageData) {
+    std::vector<uint8_t> pixels(64 * 48);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 13 + i / 64) % 4);
+    auto original = GifBuilder()
+                        .Header("GIF89a", 64, 48)
+                        .Control(0x05, 7, 1)
+                        .Comment({"frame one"})
+                        .Image(64, 48, pixels, 0x40)
+                        .Image(10, 10, std::vector<uint8_t>(100, 2), 0x81, 3, 4)
+                        .Trailer()
+                        .bytes;
+    TGIFImage doc;
+    doc.ReadGif(original.data(), original.size());
+    auto written = doc.WriteGif();
+    EXPECT_EQ(written, original);
+}
+
+TEST(GifWriter, FailedSaveLeavesTheOldFileAlone) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "korbelt-writer-test";
+    fs::create_directories(dir);
+    fs::path file = dir / "keep.gif";
+    { std::ofstream(file, std::ios::binary) << "old contents"; }
+    TGIFImage empty;
+    EXPECT_THROW(empty.WriteGifFile(file.string()), EInvalidGraphicOperation);
+    std::ifstream in(file, std::ios::binary);
+    std::string contents((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(contents, "old contents");
+
+    TGIFImage doc;
+    TBitmap b = FourBit();
+    doc.AppendFrame(&b);
+    doc.WriteGifFile(file.string());
+    EXPECT_EQ(fs::file_size(file), doc.WriteGif().size());
+    try {
+        doc.WriteGifFile((dir / "missing-folder" / "x.gif").string());
+        FAIL() << "no error";
+    } catch (const EWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot create file"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary left behind";
+    fs::remove_all(dir);
+}
