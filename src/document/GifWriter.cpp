@@ -100,6 +100,18 @@ struct GifWriter {
         Byte(uint8_t((f.ownPalette_ ? 0x80 + b - 1 : 0) + (f.interlaced_ ? 0x40 : 0)));
         if (f.ownPalette_) Table(item.palette, b);
         Bytes(item.data.data(), item.data.size());
+        // Data cut short when read lack their terminator: close them, or the
+        // blocks after this frame would be read as its image data.
+        if (!EndsWithTerminator(item.data)) Byte(0);
+    }
+
+    static bool EndsWithTerminator(const std::vector<uint8_t>& data) {
+        size_t pos = 1; // after the minimum code size byte
+        while (pos < data.size()) {
+            if (data[pos] == 0) return pos + 1 == data.size();
+            pos += 1 + size_t(data[pos]);
+        }
+        return data.empty();
     }
 };
 

@@ -204,3 +204,20 @@ TEST(GifWriter, FailedSaveLeavesTheOldFileAlone) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary left behind";
     fs::remove_all(dir);
 }
+
+TEST(GifWriter, DamagedFrameIsClosedSoTheFramesAfterItSurvive) {
+    std::vector<uint8_t> pixels(100 * 100);
+    uint32_t seed = 7;
+    for (auto& p : pixels) p = uint8_t((seed = seed * 1103515245u + 12345u) >> 30);
+    auto full = GifBuilder().Header("GIF89a", 100, 100).Image(100, 100, pixels).Trailer().bytes;
+    std::vector<uint8_t> cut(full.begin(), full.end() - 20);
+    TGIFImage doc;
+    doc.ReadGif(cut.data(), cut.size());
+    TBitmap b = FourBit();
+    doc.AppendFrame(&b);
+    auto written = doc.WriteGif();
+    TGIFImage back;
+    back.ReadGif(written.data(), written.size());
+    ASSERT_EQ(back.FrameCount(), 2);
+    EXPECT_EQ(back.FrameAt(1).DecodedBitmap().Pixel(3, 1), b.Pixel(3, 1));
+}

@@ -281,6 +281,10 @@ void TBitmap::ReadRowBGRA(int y, int x0, int count, uint32_t* out) const {
         }
         break;
     case 8: {
+        if (count < 64) { // a few pixels: not worth a table
+            for (int i = 0; i < count; ++i) out[i] = idx(r[x0 + i]);
+            break;
+        }
         uint32_t lut[256];
         for (unsigned i = 0; i < 256; ++i) lut[i] = idx(i);
         for (int i = 0; i < count; ++i) out[i] = lut[r[x0 + i]];
