@@ -1,10 +1,17 @@
 // Hostile GIF data: reading and decoding every frame must end in a frame,
 // a damaged frame or the reader's error, never a crash or a read past the data.
 #include "document/GIFImage.h"
+#include "platform/picture/Bitmap.h"
 #include "platform/Errors.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Hostile sizes must fail with the size error, not exhaust the fuzzer's memory.
+    korbelt::TBitmap::SetMaxPixelBytes(size_t(64) << 20);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     korbelt::TGIFImage doc;

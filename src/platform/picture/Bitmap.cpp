@@ -44,9 +44,13 @@ struct TBitmap::Storage {
     }
 };
 
+static size_t maxPixelBytes = size_t(1) << 30;
+
+void TBitmap::SetMaxPixelBytes(size_t bytes) { maxPixelBytes = bytes; }
+
 void TBitmap::CheckPictureSize(int width, int height, size_t bitsPerPixel) {
     if (width < 0 || height < 0 ||
-        size_t(RowStride(width, int(bitsPerPixel))) * size_t(height) > kMaxPixelBytes)
+        size_t(RowStride(width, int(bitsPerPixel))) * size_t(height) > maxPixelBytes)
         throw EOutOfMemory(Format("Not enough memory for a picture of %d x %d pixels", width, height));
 }
 

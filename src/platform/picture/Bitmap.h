@@ -22,9 +22,10 @@ class TBitmap : public TGraphic {
 public:
     // Pictures larger than this are refused rather than attempted: a hostile
     // file can name 65535 x 65535 pixels, and the user gets a clear message.
-    static constexpr size_t kMaxPixelBytes = size_t(1) << 31;
     // Throws EOutOfMemory ("Not enough memory for a picture of W x H pixels") past the limit.
     static void CheckPictureSize(int width, int height, size_t bitsPerPixel);
+    // 1 GiB unless changed (the fuzz targets lower it to stay inside their memory limit).
+    static void SetMaxPixelBytes(size_t bytes);
 
     TBitmap();
     TBitmap(int width, int height, PixelFormat pf = PixelFormat::pfDevice);
