@@ -55,8 +55,8 @@ TBitmap ReadDib(const uint8_t* data, size_t size, int forcedHeight, size_t pixel
     }
     if (forcedHeight) height = forcedHeight;
     bool topDown = height < 0;
+    if (height < -65535 || height > 65535 || height == 0 || width <= 0 || width > 65535) Invalid();
     if (topDown) height = -height;
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) Invalid();
     bool is565 = false;
     size_t pos = headerSize;
     if (compression == BI_BITFIELDS && (bits == 16 || bits == 32)) {
@@ -70,10 +70,17 @@ TBitmap ReadDib(const uint8_t* data, size_t size, int forcedHeight, size_t pixel
     } else if (compression != BI_RGB) {
         Invalid(); // run-length packed files are read through the general picture loader
     }
-    TBitmap bmp(width, height, FormatForBits(bits, is565));
+    const PixelFormat pf = FormatForBits(bits, is565);
+    const size_t stride = size_t(RowStride(width, bits));
+    size_t count = bits <= 8 ? (colorsUsed ? colorsUsed : (size_t(1) << bits)) : 0;
+    if (count > 256 || pos + count * quadSize > size) Invalid();
+    {
+        // The rows must be there before the picture is allocated: a few bytes may claim 65535 x 65535.
+        size_t pixels = pixelOffset >= pos + count * quadSize && pixelOffset < size ? pixelOffset : pos + count * quadSize;
+        if (pixels > size || (size - pixels) / stride < size_t(height)) Invalid();
+    }
+    TBitmap bmp(width, height, pf);
     if (bits <= 8) {
-        size_t count = colorsUsed ? colorsUsed : (size_t(1) << bits);
-        if (count > 256 || pos + count * quadSize > size) Invalid();
         std::vector<RGBQuad> pal(count);
         for (size_t i = 0; i < count; ++i) {
             const uint8_t* q = data + pos + i * quadSize;
@@ -83,8 +90,6 @@ TBitmap ReadDib(const uint8_t* data, size_t size, int forcedHeight, size_t pixel
         bmp.SetPalette(std::move(pal));
     }
     if (pixelOffset >= pos && pixelOffset < size) pos = pixelOffset;
-    const size_t stride = size_t(RowStride(width, bits));
-    if (pos > size || (size - pos) / stride < size_t(height)) Invalid();
     for (int y = 0; y < height; ++y) {
         int fileRow = topDown ? y : height - 1 - y;
         std::memcpy(bmp.ScanLine(y), data + pos + size_t(fileRow) * stride, stride);

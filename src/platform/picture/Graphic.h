@@ -56,7 +56,7 @@ public:
 
     virtual void LoadFromBytes(const uint8_t* data, size_t size) = 0;
     virtual void SaveToBytes(std::vector<uint8_t>& out) const;
-    void LoadFromFile(const std::string& path);
+    virtual void LoadFromFile(const std::string& path);
     void SaveToFile(const std::string& path) const;
 
     virtual bool CanLoadClipboardFormat(const ClipboardData& clip) const;
