@@ -1,0 +1,610 @@
+#include "document/Lzw.h"
+
+#include "platform/Errors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace korbelt {
+
+namespace {
+
+constexpr unsigned kTableSize = 4096; // 12-bit codes
+constexpr int kMaxCodeSize = 12;
+
+// Sends codec progress only when the integer percentage moves, so the hot loops
+// pay one comparison against a precomputed threshold instead of a call per code.
+class ProgressMeter {
+public:
+    ProgressMeter(const CodecProgress& fn, size_t total) : fn_(fn), total_(total) {
+        nextAt_ = (fn_ && total_ > 0) ? Threshold(0) : std::numeric_limits<size_t>::max();
+    }
+    void Start() {
+        if (fn_) fn_(ProgressStage::Starting, 0);
+    }
+    bool Due(size_t done) const { return done >= nextAt_; }
+    void Report(size_t done) {
+        const int pct = static_cast<int>(std::min(done, total_) * 100 / total_);
+        if (pct != last_) {
+            last_ = pct;
+            fn_(ProgressStage::Running, pct);
+        }
+        nextAt_ = pct >= 100 ? std::numeric_limits<size_t>::max() : Threshold(pct);
+    }
+    void Finish() {
+        if (fn_) fn_(ProgressStage::Ending, 100);
+    }
+    // The run ends with an exception: the handler hears about it, but whatever
+    // it throws itself must not replace the exception already on its way.
+    void Fail() noexcept {
+        if (!fn_) return;
+        try {
+            fn_(ProgressStage::Ending, 0);
+        } catch (...) {
+        }
+    }
+
+private:
+    // The first amount of work at which the percentage exceeds `pct`.
+    size_t Threshold(int pct) const { return (static_cast<size_t>(pct + 1) * total_ + 99) / 100; }
+
+    const CodecProgress& fn_;
+    size_t total_;
+    size_t nextAt_;
+    int last_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+struct DecoderTables {
+    // Per code: prefix code in the low 16 bits, last pixel (suffix) above.
+    // Entries never assigned read as prefix 0, suffix 0.
+    uint32_t link[kTableSize];
+    // Per code: the number of pixels of its string, valid while the table is
+    // clean (see Decode).
+    uint16_t length[kTableSize];
+    // Per code, when decoding into one contiguous buffer: where its string can
+    // be copied from (see Decode).
+    const uint8_t* source[kTableSize];
+    // Strings that do not fit the current row are built here first. The literal
+    // walk may push 4097 suffixes before its final first pixel.
+    uint8_t stack[kTableSize + 8];
+    // A stream that does not start with a clear code makes its first entry from
+    // code 0, which was never output: that entry's string (0, first pixel) is
+    // kept here to be copied from.
+    uint8_t seed[16 + 2];
+};
+
+// Copy sources for strings that are not in the output: each pixel value
+// followed by slack for 16-byte copies, and the two zero pixels that unassigned
+// codes above the pixel mask stand for.
+struct ConstantStrings {
+    uint8_t identity[256 + 16];
+    uint8_t zeros[16] = {};
+    constexpr ConstantStrings() : identity() {
+        for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+    }
+};
+constexpr ConstantStrings kConstantStrings;
+
+#define KORBELT_ALWAYS_INLINE __attribute__((always_inline))
+
+// The decoder follows the classic prefix/suffix walk exactly, including what it
+// makes of hostile data: codes beyond the next free one, entries left over from
+// before a clear code, prefixes that point forward or form cycles (cut off by
+// the 4096-entry stack). Well-formed data never do any of that, so codes run
+// through a fast loop while the table is "clean": every entry below `next` was
+// assigned since the last clear, from a prefix below its own code. Then each
+// code's string and its length are fixed and known without walking the table.
+// The first entry assigned from a prefix at or above `next` makes the table
+// dirty, and from there until the next clear code every code takes the literal
+// walk.
+//
+// The fast loop comes in two forms. When the rows are one contiguous buffer
+// (not interlaced, stride = width), every string of a clean table is already in
+// the output: an entry is the previous code's output plus the first pixel after
+// it, and those lie side by side. So a code's string is copied from where it
+// was written before, 16 bytes at a time. That needs the previous output to be
+// exactly the previous code's string, which fails only for the code after a
+// clear code when that code is above the pixel mask (it outputs a single
+// pixel), and for a code not yet in the table that is also a pixel code (a
+// colour table larger than 2^code size); an entry made from such an output
+// counts as dirty too. Otherwise strings are written back to front by walking
+// the table straight into the row, or into the stack when they cross rows.
+//
+// All state lives in locals and the helpers are forced inline, so the compiler
+// keeps the bit accumulator, the output pointers and the table cursor in
+// registers.
+bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int height, bool interlaced,
+            uint8_t* out, size_t outStride, ProgressMeter& meter) {
+    if (width <= 0 || height <= 0) return size > 0 && (data[0] < 2 || data[0] > 9);
+    if (size == 0) return true; // not even a code size, and rows to fill
+
+    bool damaged = false;
+    int minSize = data[0];
+    if (minSize < 2 || minSize > 9) {
+        // Nonsense code sizes are read as the nearest sensible one, but nothing
+        // beyond the first pixel after each clear code is trusted.
+        damaged = true;
+        minSize = std::clamp(minSize, 2, 9);
+    }
+    const unsigned mask = (1u << std::clamp(encodedBits, 1, 8)) - 1;
+    const unsigned clear = 1u << minSize;
+    const unsigned end = clear + 1;
+
+    DecoderTables t;
+    std::memset(t.link, 0, sizeof t.link);
+    std::memset(t.seed, 0, sizeof t.seed);
+    // Codes up to the pixel mask stand for themselves, even once an entry is
+    // assigned to them. Codes above it that are never assigned walk to
+    // (prefix 0, suffix 0): two pixels of index 0.
+    for (unsigned c = 0; c < std::max(clear + 2, mask + 1); ++c) {
+        t.length[c] = c <= mask ? 1 : 2;
+        t.source[c] = c <= mask ? kConstantStrings.identity + c : kConstantStrings.zeros;
+    }
+
+    // Codes come least significant bit first from the payload of the data
+    // sub-blocks. The 64-bit accumulator takes eight bytes at a time while the
+    // current sub-block has that many left; only near a sub-block's end are
+    // bytes taken one by one, stepping over length bytes. Zero-length sub-blocks
+    // are skipped rather than taken as the end: the codes say where the image
+    // ends, and the end of the data is the only hard stop.
+    const uint8_t* const dataEnd = data + size;
+    const uint8_t* p = data + 1;  // next byte to take
+    const uint8_t* blockEnd = p;  // end of the current sub-block's payload
+    uint64_t acc = 0;
+    int count = 0;                // valid bits in acc
+    int codeSize = minSize + 1;
+    auto refill = [&]() KORBELT_ALWAYS_INLINE {
+        if (blockEnd - p >= 8) {
+            // Bits above `count` may already hold the low bits of the next byte;
+            // OR-ing that same byte in again later leaves them unchanged.
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            acc |= v << count;
+            const int take = (63 - count) >> 3;
+            p += take;
+            count += take * 8;
+        } else {
+            while (count <= 56) {
+                if (p < blockEnd) {
+                    acc |= static_cast<uint64_t>(*p++) << count;
+                    count += 8;
+                } else if (p < dataEnd) {
+                    const size_t n = *p++;
+                    blockEnd = p + std::min(n, static_cast<size_t>(dataEnd - p));
+                } else {
+                    break;
+                }
+            }
+        }
+        const size_t done = static_cast<size_t>(p - data);
+        if (meter.Due(done)) meter.Report(done);
+    };
+    auto read = [&](unsigned& code) KORBELT_ALWAYS_INLINE -> bool {
+        if (count < codeSize) {
+            refill();
+            if (count < codeSize) return false;
+        }
+        code = static_cast<unsigned>(acc) & ((1u << codeSize) - 1);
+        acc >>= codeSize;
+        count -= codeSize;
+        return true;
+    };
+
+    // The current row is [dst, rowEnd); both are null once every row is filled,
+    // and pixels after that are dropped. Contiguous rows count as one long row.
+    const bool linear = !interlaced && outStride == static_cast<size_t>(width);
+    const size_t rowPixels = linear ? static_cast<size_t>(width) * static_cast<size_t>(height) : width;
+    InterlaceCursor rowOrder(linear ? 1 : height, interlaced);
+    uint8_t* dst = out;
+    uint8_t* rowEnd = out + rowPixels;
+    auto nextRow = [&]() KORBELT_ALWAYS_INLINE {
+        rowOrder.Advance();
+        if (rowOrder.Done()) {
+            dst = rowEnd = nullptr;
+        } else {
+            dst = out + static_cast<size_t>(rowOrder.Row()) * outStride;
+            rowEnd = dst + rowPixels;
+        }
+    };
+    auto put = [&](const uint8_t* s, size_t n) KORBELT_ALWAYS_INLINE {
+        while (n > 0 && dst) {
+            const size_t k = std::min(n, static_cast<size_t>(rowEnd - dst));
+            std::memcpy(dst, s, k);
+            dst += k;
+            s += k;
+            n -= k;
+            if (dst == rowEnd) nextRow();
+        }
+    };
+
+    unsigned next = clear + 2; // the code the next entry gets; kTableSize once the table is full
+    unsigned previous = 0;
+    unsigned first = 0;        // first pixel of the previous code's output
+    // Where the previous code's output starts, and whether that output is the
+    // previous code's string. Before the first code, "previous" is a code 0
+    // that was never output; the first code takes the literal walk, which
+    // completes the seed string.
+    const uint8_t* previousAt = t.seed;
+    bool previousIsString = false;
+    bool dirty = damaged;
+    auto addEntry = [&](unsigned prefix, unsigned suffix) KORBELT_ALWAYS_INLINE {
+        t.link[next] = prefix | (suffix << 16);
+        if (next > mask) {
+            t.length[next] = static_cast<uint16_t>(t.length[prefix] + 1u);
+            t.source[next] = previousAt;
+        }
+        if (++next == (1u << codeSize) && codeSize < kMaxCodeSize) ++codeSize;
+    };
+
+    // Leaving with rows still missing: they keep the caller's zeros, also where
+    // the last 16-byte copy reached beyond its string.
+    auto finish = [&](bool result) {
+        if (linear && dst) std::memset(dst, 0, std::min<size_t>(16, static_cast<size_t>(rowEnd - dst)));
+        return result;
+    };
+
+    unsigned code;
+    if (!read(code)) return true;
+    for (;;) {
+        if (code == end) break;
+        if (code == clear) {
+            do {
+                codeSize = minSize + 1;
+                next = clear + 2;
+                if (!read(code)) return finish(true);
+            } while (code == clear);
+            if (code == end) break;
+            previous = code;
+            first = code & mask;
+            previousAt = dst;
+            previousIsString = code <= mask;
+            *dst++ = static_cast<uint8_t>(first);
+            if (dst == rowEnd) nextRow();
+            dirty = damaged;
+        } else if (!dirty && previous < next && code <= next &&
+                   (!linear || (previousIsString && (code < next || code > mask)))) {
+            // Fast loop, until a code it does not handle. A code equal to `next`
+            // (not yet in the table) repeats the previous string followed by the
+            // previous output's first pixel.
+            if (linear) {
+                for (;;) {
+                    const bool pending = code == next;
+                    const unsigned c = pending ? previous : code;
+                    const size_t n = t.length[c];
+                    const uint8_t* s = t.source[c];
+                    uint8_t* const at = dst;
+                    const size_t room = static_cast<size_t>(rowEnd - at);
+                    const unsigned pendingPixel = first;
+                    first = s[0];
+                    // The string lies wholly before `at`, so the copy never reads
+                    // what it writes. Bytes written past the string are
+                    // overwritten by the strings after it, or cleared at the end.
+                    if (n <= 16 && room > 16) {
+                        std::memcpy(at, s, 16);
+                    } else if (n < room) {
+                        std::memcpy(at, s, n);
+                    } else {
+                        std::memcpy(at, s, room);
+                        return damaged; // the last pixel is there
+                    }
+                    dst = at + n;
+                    if (pending) *dst++ = static_cast<uint8_t>(pendingPixel);
+                    if (next < kTableSize) addEntry(previous, first);
+                    previous = code;
+                    previousAt = at;
+                    if (dst == rowEnd) return damaged;
+                    if (!read(code)) return finish(true);
+                    if (code - clear < 2u) break;
+                    // A code not yet in the table that is also a pixel code
+                    // outputs something other than the pixel it stands for.
+                    if (code >= next && (code > next || code <= mask)) break;
+                }
+            } else {
+                for (;;) {
+                    const bool pending = code == next;
+                    unsigned c = pending ? previous : code;
+                    const size_t n = t.length[c] + (pending ? 1u : 0u);
+                    uint8_t* base = n <= static_cast<size_t>(rowEnd - dst) ? dst : t.stack;
+                    uint8_t* q = base + n - 1;
+                    if (pending) *q-- = static_cast<uint8_t>(first);
+                    while (q > base) {
+                        const uint32_t v = t.link[c];
+                        *q-- = static_cast<uint8_t>(v >> 16);
+                        c = v & 0xFFFF;
+                    }
+                    first = c & mask;
+                    *q = static_cast<uint8_t>(first);
+                    if (base == dst) {
+                        dst += n;
+                        if (dst == rowEnd) nextRow();
+                    } else {
+                        put(t.stack, n);
+                    }
+                    if (next < kTableSize) addEntry(previous, first);
+                    previous = code;
+                    if (!dst) return damaged; // every row is filled
+                    if (!read(code)) return finish(true);
+                    if (code > next || code - clear < 2u) break;
+                }
+            }
+            continue;
+        } else {
+            // The literal walk, pushing the string last pixel first.
+            const bool previousWasString = previousIsString;
+            unsigned c = code;
+            size_t sp = 0;
+            // Whether this output will be the string the code stands for.
+            previousIsString = code < next || (code == next && code > mask);
+            if (c >= next) {
+                t.stack[sp++] = static_cast<uint8_t>(first);
+                c = previous;
+            }
+            while (c > mask) {
+                if (sp > kTableSize) {
+                    damaged = true;
+                    break;
+                }
+                const uint32_t v = t.link[c];
+                t.stack[sp++] = static_cast<uint8_t>(v >> 16);
+                c = v & 0xFFFF;
+            }
+            // Damage seen by this walk or by the code size check ends decoding
+            // before the string is output.
+            if (damaged) break;
+            first = c & mask;
+            t.stack[sp++] = static_cast<uint8_t>(first);
+            std::reverse(t.stack, t.stack + sp);
+            if (next < kTableSize) {
+                if (previous >= next)
+                    dirty = true;
+                else if (linear && !previousWasString) {
+                    if (previousAt == t.seed)
+                        t.seed[1] = static_cast<uint8_t>(first);
+                    else
+                        dirty = true;
+                }
+                addEntry(previous, first);
+            }
+            previous = code;
+            previousAt = dst;
+            put(t.stack, sp);
+        }
+        if (!dst) break;
+        // Running out of data matters only while rows are still missing.
+        if (!read(code)) return finish(true);
+    }
+    return finish(damaged);
+}
+
+// ---------------------------------------------------------------------------
+// Encoding
+
+// Collects codes least significant bit first and hands them out as data
+// sub-blocks of 255 bytes; the last one holds what remains.
+class CodeWriter {
+public:
+    explicit CodeWriter(std::vector<uint8_t>& out) : out_(out) {}
+
+    void Write(unsigned code, int bits) {
+        acc_ |= static_cast<uint64_t>(code) << count_;
+        count_ += bits;
+        if (count_ < 32) return;
+        if (used_ + 4 <= 255) {
+            // Four bytes at once while the sub-block has room for them.
+            uint8_t* d = block_ + 1 + used_;
+            d[0] = static_cast<uint8_t>(acc_);
+            d[1] = static_cast<uint8_t>(acc_ >> 8);
+            d[2] = static_cast<uint8_t>(acc_ >> 16);
+            d[3] = static_cast<uint8_t>(acc_ >> 24);
+            used_ += 4;
+            acc_ >>= 32;
+            count_ -= 32;
+            if (used_ == 255) EmitBlock();
+        } else {
+            while (count_ >= 8) PutByte();
+        }
+    }
+    void Flush() {
+        while (count_ > 0) PutByte();
+        if (used_ > 0) EmitBlock();
+        out_.push_back(0);
+    }
+
+private:
+    // Takes the next byte out of the accumulator (its missing high bits, at the
+    // very end, are zero).
+    void PutByte() {
+        block_[1 + used_++] = static_cast<uint8_t>(acc_);
+        acc_ >>= 8;
+        count_ = std::max(count_ - 8, 0);
+        if (used_ == 255) EmitBlock();
+    }
+    void EmitBlock() {
+        block_[0] = static_cast<uint8_t>(used_);
+        out_.insert(out_.end(), block_, block_ + used_ + 1);
+        used_ = 0;
+    }
+
+    std::vector<uint8_t>& out_;
+    uint64_t acc_ = 0;
+    int count_ = 0;
+    unsigned used_ = 0;
+    uint8_t block_[256]; // length byte, then up to 255 bytes of codes
+};
+
+// The string table: a map from (prefix code, pixel) to the code of the
+// string they make. Only exact lookups matter for the output, so how it finds them is
+// ours to choose. Lookups sit on the critical path of every pixel (the next key
+// needs this result), so the last extension seen of each code is kept in a
+// small array that answers most of them in one L1 load: runs and repeated
+// patterns extend a string the same way as last time. The rest goes to an
+// open-addressing hash with linear probing.
+class StringTable {
+public:
+    StringTable() { Clear(); }
+    void Clear() {
+        std::memset(slots_, 0xFF, sizeof slots_);
+        std::memset(recent_, 0xFF, sizeof recent_);
+    }
+
+    // The code of (prefix, pixel) when it is the last extension of prefix seen.
+    bool Recent(unsigned prefix, unsigned pixel, unsigned& code) const {
+        const uint32_t e = recent_[prefix];
+        code = e & 0xFFF;
+        return (e >> 12) == pixel;
+    }
+    void SetRecent(unsigned prefix, unsigned pixel, unsigned code) { recent_[prefix] = (pixel << 12) | code; }
+
+    // Returns the code of (prefix, pixel) = key, or kMissing with `slot` set to
+    // where it goes.
+    static constexpr unsigned kMissing = ~0u;
+    unsigned Find(unsigned key, unsigned& slot) const {
+        unsigned h = (key * 0x9E3779B1u) >> (32 - kBits);
+        for (;;) {
+            const uint32_t e = slots_[h];
+            if (e == kEmpty) {
+                slot = h;
+                return kMissing;
+            }
+            if ((e >> 12) == key) return e & 0xFFF;
+            h = (h + 1) & (kSlots - 1);
+        }
+    }
+    void Insert(unsigned slot, unsigned key, unsigned code) { slots_[slot] = (key << 12) | code; }
+
+private:
+    // Each slot holds the key (12-bit prefix, 8-bit pixel) above the 12-bit code.
+    // Prefixes stay below 4094 (the table is reset as soon as 4094 is given
+    // out), so an all-ones slot is never a real entry.
+    static constexpr int kBits = 14;
+    static constexpr unsigned kSlots = 1u << kBits;
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    uint32_t slots_[kSlots];
+    // Per prefix code: pixel above the code of its latest extension; all ones
+    // (a pixel that cannot occur) when there is none.
+    uint32_t recent_[kTableSize];
+};
+
+void Encode(const uint8_t* bits, int width, int height, int stride, int bitCount, bool interlaced,
+            std::vector<uint8_t>& out, ProgressMeter& meter) {
+    const int startSize = bitCount == 1 ? 3 : bitCount + 1;
+    const unsigned clear = 1u << (startSize - 1);
+    const unsigned end = clear + 1;
+    out.push_back(static_cast<uint8_t>(startSize - 1));
+
+    CodeWriter writer(out);
+    auto table = std::make_unique<StringTable>();
+    unsigned lastCode = end;
+    int codeSize = startSize;
+    unsigned limit = 1u << startSize;
+    writer.Write(clear, codeSize);
+
+    // The prefix stays across the rows; `matched` is false only before the
+    // first pixel and right after a table reset.
+    unsigned prefix = 0;
+    bool matched = false;
+    std::vector<uint8_t> unpacked(bitCount == 8 ? 0 : static_cast<size_t>(std::max(width, 0)));
+
+    InterlaceCursor rows(height, interlaced);
+    for (int visited = 1; !rows.Done(); rows.Advance(), ++visited) {
+        const uint8_t* src = bits + static_cast<ptrdiff_t>(height - 1 - rows.Row()) * stride;
+        if (bitCount == 4) {
+            for (int x = 0; x < width; ++x) unpacked[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
+            src = unpacked.data();
+        } else if (bitCount == 1) {
+            for (int x = 0; x < width; ++x) unpacked[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+            src = unpacked.data();
+        }
+        int x = 0;
+        if (!matched && width > 0) {
+            prefix = src[x++];
+            matched = true;
+        }
+        for (; x < width; ++x) {
+            const unsigned p = src[x];
+            unsigned found;
+            if (table->Recent(prefix, p, found)) {
+                prefix = found;
+                continue;
+            }
+            const unsigned key = (prefix << 8) | p;
+            unsigned slot;
+            found = table->Find(key, slot);
+            if (found != StringTable::kMissing) {
+                table->SetRecent(prefix, p, found);
+                prefix = found;
+                continue;
+            }
+            writer.Write(prefix, codeSize);
+            ++lastCode;
+            table->Insert(slot, key, lastCode);
+            table->SetRecent(prefix, p, lastCode);
+            prefix = p;
+            if (lastCode >= limit) {
+                limit <<= 1;
+                ++codeSize;
+            } else if (lastCode >= 4094) {
+                // The table is full: the pixel just read goes out alone and a
+                // clear code starts a new table.
+                writer.Write(prefix, codeSize);
+                writer.Write(clear, codeSize);
+                lastCode = end;
+                codeSize = startSize;
+                limit = 1u << startSize;
+                table->Clear();
+                if (x + 1 < width) {
+                    prefix = src[++x];
+                } else {
+                    matched = false;
+                }
+            }
+        }
+        if (meter.Due(static_cast<size_t>(visited))) meter.Report(static_cast<size_t>(visited));
+    }
+    // After a reset on the very last pixel this writes that pixel a second
+    // time; decoders drop it as a pixel beyond the last row.
+    writer.Write(prefix, codeSize);
+    writer.Write(end, codeSize);
+    writer.Flush();
+}
+
+} // namespace
+
+bool LzwDecode(const uint8_t* data, size_t size, int encodedBits, int width, int height, bool interlaced,
+               uint8_t* out, size_t outStride, const CodecProgress& progress) {
+    ProgressMeter meter(progress, size);
+    meter.Start();
+    bool damaged;
+    try {
+        damaged = Decode(data, size, encodedBits, width, height, interlaced, out, outStride, meter);
+    } catch (...) {
+        meter.Fail();
+        throw;
+    }
+    meter.Finish();
+    return damaged;
+}
+
+void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, int bitCount, bool interlaced,
+               std::vector<uint8_t>& out, const CodecProgress& progress) {
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8)
+        throw EInvalidGraphicOperation("Ошибка кодировки данных в формат GIF");
+    ProgressMeter meter(progress, static_cast<size_t>(std::max(height, 0)));
+    const size_t before = out.size();
+    meter.Start();
+    try {
+        Encode(bottomUpBits, width, height, stride, bitCount, interlaced, out, meter);
+    } catch (...) {
+        out.resize(before);
+        meter.Fail();
+        throw;
+    }
+    meter.Finish();
+}
+
+} // namespace korbelt

@@ -1,0 +1,78 @@
+#pragma once
+// The LZW codec of GIF image data: the variable-length-code compression inside
+// every GIF image, between the image descriptor and the next block.
+//
+// Both directions work on raw byte rows. Decoding keeps its tables (about 60 KB)
+// on the stack of the call, encoding allocates its string table (80 KB) once
+// per call; nothing is allocated per code, pixel or row.
+#include "platform/picture/Graphic.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace korbelt {
+
+// Progress of a codec run: Starting with 0, Running whenever the integer
+// percentage changes, Ending with 100. When the run ends with an exception
+// (for instance EAbort thrown by this handler) it reports Ending with 0 first
+// and then lets the exception through.
+using CodecProgress = std::function<void(ProgressStage stage, int percent)>;
+
+// Decodes one image's data block (minimum code size byte, data sub-blocks,
+// terminator, exactly as stored in the file, possibly cut short) into top-down
+// rows of one byte per pixel index: pixel (x, y) lands at out[y * outStride + x].
+// The caller zero-fills `out` (height * outStride bytes); pixels the data do not
+// reach keep that 0. `encodedBits` (1..8) gives the pixel mask 2^bits - 1: codes
+// up to the mask are pixels.
+// Returns true when the data are damaged: a minimum code size outside 2..9, a
+// string longer than the decoder's 4096-entry stack (only a loop in the table
+// makes one), or data that end before the end code while rows remain. Never
+// reads outside data[0, size) and never writes outside the rows. Contiguous
+// rows (outStride == width, not interlaced) decode fastest. When `progress`
+// throws, the rows hold an unfinished picture.
+bool LzwDecode(const uint8_t* data, size_t size, int encodedBits, int width, int height, bool interlaced,
+               uint8_t* out, size_t outStride, const CodecProgress& progress = {});
+
+// Encodes the rows of a bottom-up device-independent bitmap with bit count 1, 4
+// or 8 (first row in memory = bottom image row, `stride` bytes per row),
+// appending the image data block (minimum code size byte, sub-blocks of up to
+// 255 bytes, zero terminator) to `out`. Rows are visited top-down, or in the GIF
+// interlace order when `interlaced`. Any other bit count throws
+// EInvalidGraphicOperation. When `progress` throws, `out` is left as it was.
+void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, int bitCount, bool interlaced,
+               std::vector<uint8_t>& out, const CodecProgress& progress = {});
+
+// The GIF interlace order: pass 1 takes rows 0, 8, 16, ..., pass 2 rows 4, 12, ...,
+// pass 3 rows 2, 6, ..., pass 4 rows 1, 3, .... Passes whose first row is not
+// above the last row are skipped.
+class InterlaceCursor {
+public:
+    InterlaceCursor(int height, bool interlaced) : height_(height), interlaced_(interlaced) {}
+    int Row() const { return row_; }
+    bool Done() const { return row_ >= height_; }
+    void Advance() {
+        if (!interlaced_) {
+            ++row_;
+            return;
+        }
+        static constexpr int kStep[4] = {8, 8, 4, 2};
+        static constexpr int kStart[4] = {0, 4, 2, 1};
+        row_ += kStep[pass_];
+        // A pass that runs off the bottom hands over to the next one; passes
+        // that would start below the last row are skipped.
+        while (row_ >= height_ && pass_ < 3) {
+            ++pass_;
+            row_ = kStart[pass_];
+        }
+    }
+
+private:
+    int height_;
+    bool interlaced_;
+    int row_ = 0;
+    int pass_ = 0;
+};
+
+} // namespace korbelt
