@@ -1,5 +1,7 @@
 #include "Contenders.h"
 
+#include "document/GIFImage.h"
+
 #include "document/Lzw.h"
 
 #include <gif_lib.h>
@@ -25,6 +27,15 @@ uint64_t DecodeOurs(const BenchFile& file) {
                   size_t(f.width));
         sum += n ? rows[n - 1] : 0;
     }
+    return sum;
+}
+
+uint64_t DecodeDocument(const BenchFile& file) {
+    TGIFImage doc;
+    doc.ReadGif(file.bytes.data(), file.bytes.size());
+    doc.DecodeFrames();
+    uint64_t sum = 0;
+    for (int i = 0; i < doc.FrameCount(); ++i) sum += uint64_t(doc.FrameAt(i).DecodedBitmap().Width());
     return sum;
 }
 
@@ -204,6 +215,8 @@ long ChildPeakKb(const std::string& mode, const std::string& path) {
 
 } // namespace
 
+long PeakOpenKb(const std::string& path) { return ChildPeakKb("open", path); }
+
 long PeakDecodeKb(const std::string& mode, const std::string& path) {
     const long base = ChildPeakKb("none", path);
     const long peak = ChildPeakKb(mode, path);
@@ -212,8 +225,16 @@ long PeakDecodeKb(const std::string& mode, const std::string& path) {
 
 int RunPeakChild(const std::string& mode, const std::string& path) {
     try {
+        if (mode == "open") {
+            TGIFImage doc;
+            doc.ReadGifFile(path);
+            doc.DecodeFrames();
+            return doc.FrameCount() > 0 ? 0 : 1;
+        }
         const BenchFile file = LoadGif(path);
-        if (mode == "ours")
+        if (mode == "document")
+            DecodeDocument(file);
+        else if (mode == "ours")
             DecodeOurs(file);
         else if (mode == "giflib")
             DecodeGiflib(file);

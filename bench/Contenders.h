@@ -18,6 +18,9 @@ namespace korbelt::bench {
 // every frame's bitmap, replace the body of DecodeOurs; the bench relies on
 // nothing else, and the peak memory column (PeakDecodeKb) follows it.
 uint64_t DecodeOurs(const BenchFile& file);
+// The editor's whole path: the file's bytes read into an animation document and
+// every frame's bitmap decoded (what opening a file costs, short of the disk).
+uint64_t DecodeDocument(const BenchFile& file);
 // giflib: DGifOpen on the file in memory, DGifSlurp, DGifCloseFile. Slurping
 // keeps every frame, so large animations also pay for fresh memory.
 uint64_t DecodeGiflib(const BenchFile& file);
@@ -52,11 +55,14 @@ std::string CheckAgreement(const BenchFile& file, const EncodeInput& input);
 
 // Peak memory of decoding a file once, measured in a fresh process so that
 // nothing the bench itself allocated before counts: the bench runs itself
-// again with `--peak-child MODE FILE`, where MODE is "ours", "giflib" or "none"
-// (load the file and stop), and reads the child's peak resident set. Returns
+// again with `--peak-child MODE FILE`, where MODE is "ours", "giflib", "document"
+// or "none" (load the file and stop), and reads the child's peak resident set. Returns
 // the peak of MODE minus that of "none", in KB, or -1 when a child failed.
 long PeakDecodeKb(const std::string& mode, const std::string& path);
-// The child's side of PeakDecodeKb; returns the process exit status.
+// Whole peak resident set of opening the file from disk into a document and
+// decoding every frame, in a fresh process (MODE "open"), in KB; -1 on failure.
+long PeakOpenKb(const std::string& path);
+// The child's side of PeakDecodeKb and PeakOpenKb; returns the process exit status.
 int RunPeakChild(const std::string& mode, const std::string& path);
 
 } // namespace korbelt::bench

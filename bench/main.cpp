@@ -91,12 +91,14 @@ int main(int argc, char** argv) {
     }
 
     std::printf("LZW codec, ours against giflib %d.%d.%d: median of %d runs, megapixels per second.\n"
-                "Decoding: giflib both slurping (all frames kept) and line by line into one buffer;\n"
-                "the ratio is against the faster of the two. Encoding: 8-bit, giflib through EGifPutLine.\n\n",
+                "Decoding: ours = the LZW data alone, doc = reading the whole file into a document and\n"
+                "decoding every frame's bitmap; giflib both slurping (all frames kept) and line by line\n"
+                "into one buffer; the ratios are against the faster of the two.\n"
+                "Encoding: 8-bit, giflib through EGifPutLine.\n\n",
                 GIFLIB_MAJOR, GIFLIB_MINOR, GIFLIB_RELEASE, reps);
-    std::printf("%-30s %6s %7s | %-33s | %-25s\n", "", "", "", "             decode", "         encode");
-    std::printf("%-30s %6s %7s | %7s %7s %7s %8s | %7s %7s %8s | %s\n", "file", "frames", "Mpx", "ours", "slurp",
-                "lines", "ratio", "ours", "giflib", "ratio", "size ours/giflib");
+    std::printf("%-30s %6s %7s | %-50s | %-25s\n", "", "", "", "                      decode", "         encode");
+    std::printf("%-30s %6s %7s | %7s %7s %7s %7s %8s %8s | %7s %7s %8s | %s\n", "file", "frames", "Mpx", "ours",
+                "doc", "slurp", "lines", "ratio", "doc/gif", "ours", "giflib", "ratio", "size ours/giflib");
     // Memory first, while this process is still small: a child's peak counts
     // the pages it shares with its parent at fork.
     struct MemoryRow {
@@ -104,10 +106,19 @@ int main(int argc, char** argv) {
         long ours, giflib;
     };
     std::vector<MemoryRow> memoryRows;
+    struct OpenRow {
+        std::string name;
+        long peakKb;
+        double pixels;
+    };
+    std::vector<OpenRow> openRows;
     if (memory)
-        for (const std::string& path : files)
+        for (const std::string& path : files) {
             memoryRows.push_back({fs::path(path).filename().string(), PeakDecodeKb("ours", path),
                                   PeakDecodeKb("giflib", path)});
+            const BenchFile file = LoadGif(path);
+            openRows.push_back({file.name, PeakOpenKb(path), double(file.Pixels())});
+        }
     int status = 0;
     for (const std::string& path : files) {
         const BenchFile file = LoadGif(path);
@@ -124,6 +135,7 @@ int main(int argc, char** argv) {
         }
         const double mpx = double(file.Pixels()) / 1e6;
         const std::vector<double> decode = MedianTimes(reps, {[&] { return DecodeOurs(file); },
+                                                              [&] { return DecodeDocument(file); },
                                                               [&] { return DecodeGiflib(file); },
                                                               [&] { return DecodeGiflibLines(file); }});
         std::vector<uint8_t> oursOut, giflibOut;
@@ -132,10 +144,11 @@ int main(int argc, char** argv) {
         // giflib writes a whole file: leave out header, screen, colour table,
         // trailer and the image descriptors.
         const double giflibData = double(giflibOut.size() - 6 - 7 - 768 - 1 - 10 * input.frames.size());
-        std::printf("%-30s %6zu %7.1f | %7.1f %7.1f %7.1f %7.2fx | %7.1f %7.1f %7.2fx | %.4f\n", file.name.c_str(),
-                    file.frames.size(), mpx, mpx / decode[0], mpx / decode[1], mpx / decode[2],
-                    std::min(decode[1], decode[2]) / decode[0], mpx / encode[0], mpx / encode[1],
-                    encode[1] / encode[0], double(oursOut.size()) / giflibData);
+        const double giflibBest = std::min(decode[2], decode[3]);
+        std::printf("%-30s %6zu %7.1f | %7.1f %7.1f %7.1f %7.1f %7.2fx %7.2fx | %7.1f %7.1f %7.2fx | %.4f\n",
+                    file.name.c_str(), file.frames.size(), mpx, mpx / decode[0], mpx / decode[1], mpx / decode[2],
+                    mpx / decode[3], giflibBest / decode[0], giflibBest / decode[1], mpx / encode[0],
+                    mpx / encode[1], encode[1] / encode[0], double(oursOut.size()) / giflibData);
         std::fflush(stdout);
     }
     if (!memoryRows.empty()) {
@@ -144,6 +157,14 @@ int main(int argc, char** argv) {
         std::printf("%-30s %8s %8s\n", "file", "ours", "giflib");
         for (const MemoryRow& r : memoryRows)
             std::printf("%-30s %8.1f %8.1f\n", r.name.c_str(), r.ours / 1024.0, r.giflib / 1024.0);
+        std::printf("\nWhole peak of opening the file from disk and decoding every frame (the editor's path),\n"
+                    "against a budget of 1.5 bytes per decoded pixel + 50 MB\n");
+        std::printf("%-30s %9s %9s %10s\n", "file", "peak MB", "budget MB", "bytes/px");
+        for (const OpenRow& r : openRows) {
+            const double budget = (1.5 * r.pixels + 50e6) / (1024.0 * 1024.0);
+            std::printf("%-30s %9.1f %9.1f %10.2f%s\n", r.name.c_str(), r.peakKb / 1024.0, budget,
+                        r.peakKb * 1024.0 / r.pixels, r.peakKb / 1024.0 > budget ? "  OVER BUDGET" : "");
+        }
     }
     return status;
 }

@@ -79,10 +79,10 @@ TBitmap& TGIFFrame::DecodedBitmap() {
         }
         const int w = item.width, h = item.height;
         TBitmap::CheckPictureSize(w, h, 8);
-        std::vector<uint8_t> indices;
+        PixelBuffer indices;
         try {
-            indices.assign(size_t(w) * size_t(h), 0);
-        } catch (const std::bad_alloc&) {
+            indices = PixelBuffer(size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+        } catch (const EOutOfMemory&) {
             throw EOutOfMemory(Format("Not enough memory for a picture of %d x %d pixels", w, h));
         }
         CodecProgress progress;

@@ -465,10 +465,10 @@ TEST(ColorMapping, EverySourceLayoutMapsLikeTheSameColoursIn24Bits) {
         // A decoded GIF frame: device-dependent, stored as indices.
         std::vector<RGBQuad> palette;
         for (int i = 0; i < 40; ++i) palette.push_back(QuadOf(RGB(uint8_t(i * 6), uint8_t(255 - i * 5), uint8_t(i * i))));
-        std::vector<uint8_t> indices;
+        PixelBuffer indices(size_t(w) * size_t(h));
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) indices.push_back(uint8_t((x + 3 * y) % 40));
-        sources.emplace_back("indexed device frame", TBitmap::DeviceFromIndexed(w, h, indices, palette));
+            for (int x = 0; x < w; ++x) indices.data()[y * w + x] = uint8_t((x + 3 * y) % 40);
+        sources.emplace_back("indexed device frame", TBitmap::DeviceFromIndexed(w, h, std::move(indices), palette));
     }
 
     for (const auto& [name, source] : sources) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace korbelt;
 
 namespace {
@@ -123,11 +125,14 @@ TEST(Bitmap, CopySharesPixelsUntilOneSideWrites) {
 
 TEST(Bitmap, DeviceBitmapStoredAsIndicesBehavesAsDevice) {
     std::vector<RGBQuad> pal = {QuadOf(clRed), QuadOf(clBlue)};
-    TBitmap b = TBitmap::DeviceFromIndexed(2, 2, {0, 1, 1, 0}, pal);
+    PixelBuffer indices(4);
+    const uint8_t rows[] = {0, 1, 1, 0};
+    std::memcpy(indices.data(), rows, 4);
+    TBitmap b = TBitmap::DeviceFromIndexed(2, 2, std::move(indices), pal);
     EXPECT_EQ(b.GetPixelFormat(), PixelFormat::pfDevice);
     EXPECT_FALSE(b.HasPalette());
     EXPECT_TRUE(b.IsIndexedStorage());
-    EXPECT_EQ(b.PixelBytes(), 8u); // two rows of 2 bytes, padded to 4
+    EXPECT_EQ(b.PixelBytes(), 4u); // one byte per pixel
     EXPECT_EQ(b.Pixel(1, 0), clBlue);
     EXPECT_EQ(b.Pixel(1, 1), clRed);
     // Raw rows are the 32-bit device layout.

@@ -6,6 +6,7 @@
 #include "../Errors.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace korbelt {
@@ -23,7 +24,11 @@ inline uint8_t Expand6(unsigned v) { return uint8_t((v << 2) | (v >> 4)); }
 
 struct TBitmap::Storage {
     int width = 0, height = 0, bits = 32, stride = 0;
-    std::vector<uint8_t> pixels; // bottom row first
+    // Bottom row first, as the device-independent layout has it. Indices kept for
+    // a device bitmap are never handed out raw, so they stay top-down and unpadded,
+    // exactly as a decoder writes them.
+    bool topDown = false;
+    PixelBuffer pixels;
     std::vector<RGBQuad> palette;
     std::shared_ptr<NearestIndexCache> nearest; // built on the first write of a colour into an indexed layout
 
@@ -31,13 +36,17 @@ struct TBitmap::Storage {
         CheckPictureSize(w, h, size_t(b));
         size_t bytes = size_t(stride) * size_t(h);
         try {
-            pixels.assign(bytes, 0);
-        } catch (const std::bad_alloc&) {
+            pixels = PixelBuffer(bytes);
+        } catch (const EOutOfMemory&) {
             throw EOutOfMemory(Format("Not enough memory for a picture of %d x %d pixels", w, h));
         }
     }
-    uint8_t* Row(int y) { return pixels.data() + size_t(height - 1 - y) * size_t(stride); }
-    const uint8_t* Row(int y) const { return pixels.data() + size_t(height - 1 - y) * size_t(stride); }
+    // Indices handed over by a decoder: top-down rows of `width` bytes, adopted without a copy.
+    Storage(int w, int h, PixelBuffer indices)
+        : width(w), height(h), bits(8), stride(w), topDown(true), pixels(std::move(indices)) {}
+    size_t RowOffset(int y) const { return size_t(topDown ? y : height - 1 - y) * size_t(stride); }
+    uint8_t* Row(int y) { return pixels.data() + RowOffset(y); }
+    const uint8_t* Row(int y) const { return pixels.data() + RowOffset(y); }
     NearestIndexCache& Nearest() {
         if (!nearest) nearest = std::make_shared<NearestIndexCache>(palette);
         return *nearest;
@@ -45,6 +54,21 @@ struct TBitmap::Storage {
 };
 
 static size_t maxPixelBytes = size_t(1) << 30;
+
+PixelBuffer::PixelBuffer(size_t size) : size_(size) {
+    if (size == 0) return;
+    data_ = static_cast<uint8_t*>(std::calloc(size, 1));
+    if (!data_) throw EOutOfMemory("Not enough memory");
+}
+
+PixelBuffer::PixelBuffer(const PixelBuffer& other) : size_(other.size_) {
+    if (size_ == 0) return;
+    data_ = static_cast<uint8_t*>(std::malloc(size_));
+    if (!data_) throw EOutOfMemory("Not enough memory");
+    std::memcpy(data_, other.data_, size_);
+}
+
+PixelBuffer::~PixelBuffer() { std::free(data_); }
 
 void TBitmap::SetMaxPixelBytes(size_t bytes) { maxPixelBytes = bytes; }
 
@@ -125,7 +149,7 @@ void TBitmap::SetSize(int width, int height) {
                            : (bits <= 8 ? DefaultPaletteFor(bits) : std::vector<RGBQuad>{});
     if (data_) {
         int rows = std::min(height, data_->height);
-        int bytes = std::min(RowStride(std::min(width, data_->width), bits), fresh->stride);
+        int bytes = (std::min(width, data_->width) * bits + 7) / 8;
         for (int y = 0; y < rows; ++y) std::memcpy(fresh->Row(y), data_->Row(y), size_t(bytes));
     }
     data_ = std::move(fresh);
@@ -252,13 +276,13 @@ const uint8_t* TBitmap::ConstBits() const {
 size_t TBitmap::PixelBytes() const { return data_ ? data_->pixels.size() : 0; }
 bool TBitmap::SharesPixelsWith(const TBitmap& other) const { return data_ && data_ == other.data_; }
 
-TBitmap TBitmap::DeviceFromIndexed(int width, int height, std::vector<uint8_t> topDownIndices,
-                                   std::vector<RGBQuad> palette) {
+TBitmap TBitmap::DeviceFromIndexed(int width, int height, PixelBuffer topDownIndices, std::vector<RGBQuad> palette) {
     TBitmap b;
     b.format_ = PixelFormat::pfDevice;
-    auto s = std::make_shared<Storage>(width, height, 8);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(s->Row(y), topDownIndices.data() + size_t(y) * size_t(width), size_t(width));
+    CheckPictureSize(width, height, 8);
+    if (topDownIndices.size() < size_t(width) * size_t(height))
+        throw EInvalidGraphicOperation("Bitmap image is not valid");
+    auto s = std::make_shared<Storage>(width, height, std::move(topDownIndices));
     if (palette.size() > 256) palette.resize(256);
     s->palette = std::move(palette);
     b.data_ = std::move(s);

@@ -7,9 +7,37 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace korbelt {
+
+// Zero-filled pixel memory. Large blocks come straight from the system already
+// zero, so a decoder's first write is the only pass over fresh memory.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    explicit PixelBuffer(size_t size); // zero-filled; EOutOfMemory when it cannot be had
+    PixelBuffer(const PixelBuffer& other);
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+    PixelBuffer(PixelBuffer&& other) noexcept : data_(other.data_), size_(other.size_) {
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+    ~PixelBuffer();
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 enum class PixelFormat : uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 
@@ -95,10 +123,10 @@ public:
     void WriteRowBGRA(int y, int x0, int count, const uint32_t* in);
 
     // An 8-bit frame that behaves as a device-dependent bitmap while keeping
-    // its indices and palette as storage (about one byte per pixel). The first
+    // its indices and palette as storage (about one byte per pixel). The index
+    // buffer (top-down, `width` bytes a row) is adopted, not copied. The first
     // raw-row access converts it to the 32-bit device layout.
-    static TBitmap DeviceFromIndexed(int width, int height, std::vector<uint8_t> topDownIndices,
-                                     std::vector<RGBQuad> palette);
+    static TBitmap DeviceFromIndexed(int width, int height, PixelBuffer topDownIndices, std::vector<RGBQuad> palette);
     bool IsIndexedStorage() const; // stored as indices (also for the device form above)
 
     // Releases the pixels; the bitmap becomes empty.
