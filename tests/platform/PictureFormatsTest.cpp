@@ -26,7 +26,7 @@ struct FixtureCase {
     Pattern pattern;
     bool alpha;              // the pattern's alpha is part of the picture
     int tolerance;           // per colour channel: 0 for lossless formats
-    const char* holderKind;  // class the picture holder loads it as; nullptr: not checked through the holder
+    const char* holderKind;  // class the picture holder loads it as
     const char* libraryName; // format the extended library recognises; nullptr: not one of its formats
     size_t headerAt = 0;     // where damage to the header is sure to show (see DamagedHeader...)
 };
@@ -58,7 +58,7 @@ const FixtureCase kFixtures[] = {
     {"rgb.rla", Colour35, false, 0, "TExtendedImage", "Alias/Wavefront RLA", 20},
     {"palette.cel", Colour35Vga, false, 0, "TExtendedImage", "Autodesk"},
     // Run-length bitmaps are left to the library; the platform's bitmap reads the plain layouts.
-    {"rle-8.bmp", Colour35, false, 0, nullptr, "Run-length bitmap"},
+    {"rle-8.bmp", Colour35, false, 0, "TBitmap", "Run-length bitmap"},
     {"mono-1.bmp", Mono, false, 0, "TBitmap", nullptr},
     {"colour16-4.bmp", Colour16, false, 0, "TBitmap", nullptr},
     {"colour35-8.bmp", Colour35, false, 0, "TBitmap", nullptr},
@@ -106,7 +106,6 @@ std::string CaseName(const ::testing::TestParamInfo<FixtureCase>& info) {
 
 TEST_P(PictureFormats, PictureHolderLoadsByExtensionWithTheRightPixels) {
     const FixtureCase& c = GetParam();
-    if (!c.holderKind) GTEST_SKIP() << "run-length bitmaps are read by the extended library only";
     TPicture picture;
     picture.LoadFromFile(FixturePath(c.file));
     ASSERT_NE(picture.Graphic(), nullptr);

@@ -1,6 +1,12 @@
 #include "BmpFormat.h"
 
 #include "../Errors.h"
+#include "QtImage.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <climits>
 
 #include <cstring>
 
@@ -99,6 +105,12 @@ TBitmap ReadDib(const uint8_t* data, size_t size, int forcedHeight, size_t pixel
 
 TBitmap ReadBmp(const uint8_t* data, size_t size) {
     if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') Invalid();
+    if (size >= 14 + 40 && U32(data + 14) >= 40 && (U32(data + 14 + 16) == 1 || U32(data + 14 + 16) == 2)) {
+        // Run-length packed rows: Qt's reader unpacks them.
+        QImage image = QImage::fromData(data, int(std::min<size_t>(size, INT32_MAX)), "BMP");
+        if (image.isNull()) Invalid();
+        return FromQImage(image);
+    }
     // Some writers leave a gap between the colour table and the pixels: the stated offset wins.
     uint32_t offset = U32(data + 10);
     return ReadDib(data + 14, size - 14, 0, offset > 14 ? offset - 14 : 0);
