@@ -1,0 +1,126 @@
+#include "GifBuilder.h"
+#include "document/GIFImage.h"
+#include "platform/Errors.h"
+#include "platform/picture/Icon.h"
+#include "platform/picture/Picture.h"
+
+#include <gtest/gtest.h>
+
+using namespace korbelt;
+using korbelt::test::GifBuilder;
+
+namespace {
+TColor Entry(int i) { return RGB(uint8_t(i * 10), uint8_t(i * 10 + 1), uint8_t(i * 10 + 2)); }
+
+// A file whose second frame has every property the clipboard must carry.
+std::vector<uint8_t> RichFile() {
+    return GifBuilder()
+        .Header("GIF89a", 20, 20)
+        .Image(4, 2, {0, 1, 2, 3, 3, 2, 1, 0})
+        .Control(0x09, 25, 3)           // disposal 2, transparent index 3, 250 ms
+        .Comment({"on the clipboard"})
+        .Image(4, 2, {1, 1, 2, 2, 3, 3, 0, 0}, 0x81, 5, 6) // local table, at (5, 6)
+        .Trailer()
+        .bytes;
+}
+} // namespace
+
+TEST(ClipboardFormat, AFrameTravelsWithAllItsProperties) {
+    RegisterStandardPictureFormats();
+    RegisterGifDocumentFormat();
+    auto bytes = RichFile();
+    TGIFImage source;
+    source.ReadGif(bytes.data(), bytes.size());
+    TGIFFrame& frame = source.FrameAt(1);
+
+    TGIFImage single; // what copying a frame puts on the clipboard
+    single.CopyFrom(frame);
+    ClipboardData clip;
+    single.SaveToClipboardFormat(clip);
+    ASSERT_EQ(clip.formats.size(), 2u);
+    EXPECT_EQ(clip.formats[0].first, kGifClipboardFormat);
+    EXPECT_EQ(clip.formats[1].first, kBitmapClipboardFormat);
+
+    // The picture holder takes the first format a registered kind reads: ours.
+    TPicture picture;
+    picture.LoadFromClipboard(clip);
+    auto* pasted = dynamic_cast<TGIFImage*>(picture.Graphic());
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_EQ(pasted->FrameCount(), 1);
+    EXPECT_EQ(pasted->Header().globalPalette, source.Header().globalPalette);
+
+    TGIFImage target;
+    target.AppendFrame(pasted);
+    TGIFFrame& f = target.FrameAt(0);
+    EXPECT_EQ(f.DelayMs(), 250);
+    EXPECT_EQ(f.DisposalMode(), 2);
+    EXPECT_EQ(f.TransparencyColor(), Entry(3));
+    EXPECT_EQ(f.LeftTop(), (TPoint{5, 6}));
+    EXPECT_EQ(f.CommentLines(), (TextLines{"on the clipboard"}));
+    EXPECT_TRUE(f.OwnPalette());
+    EXPECT_EQ(f.Item().data, frame.Item().data) << "compressed data unchanged";
+    EXPECT_EQ(f.DecodedBitmap().Pixel(3, 1), frame.DecodedBitmap().Pixel(3, 1));
+}
+
+TEST(ClipboardFormat, AFrameNotYetEncodedLeavesOnlyABitmap) {
+    TBitmap b(3, 2, PixelFormat::pf24bit);
+    b.SetPixel(2, 1, RGB(10, 200, 30));
+    TGIFImage doc;
+    doc.AppendFrame(&b);
+    doc.FrameAt(0).SetDelayMs(500);
+    TGIFImage single;
+    single.CopyFrom(doc.FrameAt(0));
+    ClipboardData clip;
+    single.SaveToClipboardFormat(clip);
+    ASSERT_EQ(clip.formats.size(), 1u);
+    EXPECT_EQ(clip.formats[0].first, kBitmapClipboardFormat);
+
+    TGIFImage pasted;
+    pasted.LoadFromClipboardFormat(clip);
+    ASSERT_EQ(pasted.FrameCount(), 1);
+    EXPECT_EQ(pasted.FrameAt(0).DelayMs(), 0) << "a bitmap brings default properties";
+    EXPECT_EQ(pasted.FrameAt(0).DecodedBitmap().Pixel(2, 1), RGB(10, 200, 30));
+}
+
+TEST(ClipboardFormat, EmptyDocumentPutsNothingAndBadDataFail) {
+    TGIFImage empty;
+    ClipboardData clip;
+    empty.SaveToClipboardFormat(clip);
+    EXPECT_TRUE(clip.formats.empty());
+
+    ClipboardData bad;
+    bad.Set(kGifClipboardFormat, {200, 0, 0, 0, 'G', 'I', 'F'});
+    TGIFImage doc;
+    try {
+        doc.LoadFromClipboardFormat(bad);
+        FAIL() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Stream read error");
+    }
+}
+
+TEST(Document, AnIconBecomesAFrameOnFuchsiaThatIsTransparent) {
+    TIcon icon;
+    icon.LoadFromFile("tests/data/formats/masked-8.ico");
+    TGIFImage doc;
+    doc.AppendFrame(&icon);
+    TGIFFrame& f = doc.FrameAt(0);
+    EXPECT_EQ(f.TransparencyColor(), clFuchsia);
+    TBitmap& b = f.DecodedBitmap();
+    ASSERT_EQ(b.Width(), icon.Width());
+    // Where the mask leaves the icon out, the fuchsia background shows; elsewhere the icon.
+    const TBitmap& image = icon.Image();
+    std::vector<uint32_t> row(size_t(image.Width()));
+    int transparent = 0;
+    for (int y = 0; y < b.Height(); ++y) {
+        image.ReadRowBGRA(y, 0, image.Width(), row.data());
+        for (int x = 0; x < b.Width(); ++x) {
+            uint32_t p = row[size_t(x)];
+            bool shown = (p >> 24) >= 128;
+            transparent += !shown;
+            EXPECT_EQ(b.Pixel(x, y), shown ? RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)) : clFuchsia)
+                << x << "," << y;
+        }
+    }
+    EXPECT_GT(transparent, 0) << "the fixture has a mask";
+}
