@@ -18,37 +18,16 @@ TBitmap Decode(const ExtendedFormat& format, const uint8_t* data, size_t size) {
 
 } // namespace
 
-TExtendedImage::TExtendedImage(const TExtendedImage& other) : TGraphic() { *this = other; }
-
-TExtendedImage& TExtendedImage::operator=(const TExtendedImage& other) {
-    expected_ = other.expected_;
-    format_ = other.format_;
-    image_ = other.image_;
-    fileBytes_ = other.fileBytes_;
-    transparent_ = other.transparent_;
-    return *this;
-}
-
-void TExtendedImage::Draw(TCanvas& canvas, const TRect& rect) const {
-    if (!image_.Empty()) canvas.StretchDrawBitmap(rect, image_);
-}
-
-void TExtendedImage::Assign(const TGraphic* source) {
-    if (auto e = dynamic_cast<const TExtendedImage*>(source)) {
-        *this = *e;
-        Changed();
-        return;
+void TExtendedImage::CopyPicture(const TDecodedPicture& other) {
+    TDecodedPicture::CopyPicture(other);
+    if (auto e = dynamic_cast<const TExtendedImage*>(&other)) {
+        expected_ = e->expected_;
+        format_ = e->format_;
     }
-    TGraphic::Assign(source);
 }
 
-void TExtendedImage::AssignTo(TGraphic& dest) const {
-    if (auto b = dynamic_cast<TBitmap*>(&dest)) {
-        *b = image_;
-        return;
-    }
-    TGraphic::AssignTo(dest);
-}
+
+
 
 void TExtendedImage::LoadFromBytes(const uint8_t* data, size_t size) { Load(data, size, {}); }
 
@@ -98,9 +77,5 @@ void TExtendedImage::Load(const uint8_t* data, size_t size, const std::string& p
     Changed();
 }
 
-void TExtendedImage::SaveToBytes(std::vector<uint8_t>& out) const {
-    if (fileBytes_) out = *fileBytes_;
-    else TGraphic::SaveToBytes(out); // nothing loaded: "Cannot save a TExtendedImage"
-}
 
 } // namespace korbelt

@@ -135,27 +135,8 @@ TBitmap FromDib(const Entry& e) {
 
 } // namespace
 
-TIcon::TIcon(const TIcon& other) : TGraphic() { *this = other; }
 
-TIcon& TIcon::operator=(const TIcon& other) {
-    image_ = other.image_;
-    fileBytes_ = other.fileBytes_;
-    transparent_ = other.transparent_;
-    return *this;
-}
 
-void TIcon::Draw(TCanvas& canvas, const TRect& rect) const {
-    if (!image_.Empty()) canvas.StretchDrawBitmap(rect, image_);
-}
-
-void TIcon::Assign(const TGraphic* source) {
-    if (auto i = dynamic_cast<const TIcon*>(source)) {
-        *this = *i;
-        Changed();
-        return;
-    }
-    TGraphic::Assign(source);
-}
 
 void TIcon::LoadFromBytes(const uint8_t* data, size_t size) {
     if (size < 6 || Le16(data) != 0 || Le16(data + 2) != 1) Invalid();
@@ -175,9 +156,6 @@ void TIcon::LoadFromBytes(const uint8_t* data, size_t size) {
     Changed();
 }
 
-void TIcon::SaveToBytes(std::vector<uint8_t>& out) const {
-    if (!fileBytes_) Invalid();
-    out = *fileBytes_;
-}
+void TIcon::NothingToSave() const { Invalid(); }
 
 } // namespace korbelt

@@ -96,35 +96,9 @@ bool RunDecompress(Decompressor& d, const uint8_t* data, size_t size, TBitmap& o
 
 } // namespace
 
-TJPEGImage::TJPEGImage(const TJPEGImage& other) : TGraphic() { *this = other; }
 
-TJPEGImage& TJPEGImage::operator=(const TJPEGImage& other) {
-    image_ = other.image_;
-    fileBytes_ = other.fileBytes_;
-    transparent_ = other.transparent_;
-    return *this;
-}
 
-void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
-    if (!image_.Empty()) canvas.StretchDrawBitmap(rect, image_);
-}
 
-void TJPEGImage::Assign(const TGraphic* source) {
-    if (auto j = dynamic_cast<const TJPEGImage*>(source)) {
-        *this = *j;
-        Changed();
-        return;
-    }
-    TGraphic::Assign(source);
-}
-
-void TJPEGImage::AssignTo(TGraphic& dest) const {
-    if (auto b = dynamic_cast<TBitmap*>(&dest)) {
-        *b = image_;
-        return;
-    }
-    TGraphic::AssignTo(dest);
-}
 
 void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
     if (OnProgress) OnProgress(ProgressStage::Starting, 0, {});
@@ -143,9 +117,6 @@ void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
     Changed();
 }
 
-void TJPEGImage::SaveToBytes(std::vector<uint8_t>& out) const {
-    if (!fileBytes_) throw EInvalidGraphic("JPEG image is not valid");
-    out = *fileBytes_;
-}
+void TJPEGImage::NothingToSave() const { throw EInvalidGraphic("JPEG image is not valid"); }
 
 } // namespace korbelt
