@@ -1,0 +1,34 @@
+#pragma once
+// The interface texts that follow the language, read by numeric key from one
+// section of the language file. There is no built-in text: a missing file,
+// section or key gives an empty text.
+#include <QHash>
+#include <QString>
+
+namespace korbelt {
+
+// Keys of the message texts the main window shows itself.
+enum MessageKey : int {
+    msgIdle = 120,         // status panel 0 when idle
+    msgLoading = 121,      // status panel 0 while a file is being opened
+    msgSaveChanges = 132,  // the question whether to save changes
+    msgFrameWord = 200,    // the word before the frame position in the status bar
+    msgSecondsUnit = 201,  // the unit after seconds
+};
+
+class InterfaceTexts {
+public:
+    // Replaces the table with section `code` of the INI file at `path`; the
+    // section name is matched without regard to case. Lines read key=text
+    // with decimal keys. The file is UTF-8, or the Cyrillic ANSI code page
+    // when it is not valid UTF-8.
+    void Load(const QString& path, const QString& code);
+    void Clear() { texts_.clear(); }
+    QString Text(int key) const { return texts_.value(key); }
+    bool IsEmpty() const { return texts_.isEmpty(); }
+
+private:
+    QHash<int, QString> texts_;
+};
+
+} // namespace korbelt

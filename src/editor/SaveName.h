@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+namespace korbelt {
+
+// The name Save as writes: the chosen name when its extension is GIF (any case),
+// else the chosen name with ".gif" added ("anim.png" -> "anim.png.gif").
+QString WithGifExtension(const QString& chosen);
+
+} // namespace korbelt

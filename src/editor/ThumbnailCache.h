@@ -1,0 +1,42 @@
+#pragma once
+// Thumbnails of the strip, scaled once per frame and kept, so scrolling
+// never decodes or scales a frame again. An entry belongs to one frame object
+// and the encoded picture it had when scaled: a frame that gets a new picture
+// or leaves the document loses its entry. The last cell of the strip can be a
+// few pixels taller than the others, so a frame keeps up to two sizes.
+#include <QImage>
+#include <QSize>
+
+#include <unordered_map>
+#include <vector>
+
+namespace korbelt {
+
+class TGIFFrame;
+class TGIFImage;
+
+class ThumbnailCache {
+public:
+    // The frame drawn at `size` (not transparent). A frame that cannot be
+    // drawn gives a null image, and is not tried again at that size.
+    const QImage& Get(TGIFFrame& frame, QSize size);
+    void Invalidate(const TGIFFrame* frame) { entries_.erase(frame); }
+    void Clear() { entries_.clear(); }
+    // Drops the entries of frames that are no longer in `document`, or whose picture was replaced.
+    void Prune(const TGIFImage& document);
+
+    // How many thumbnails have been scaled so far, and how many are kept.
+    int RenderCount() const { return renders_; }
+    int Size() const { return int(entries_.size()); } // frames with a thumbnail
+
+private:
+    struct Entry {
+        const void* picture = nullptr;
+        QSize size;
+        QImage image;
+    };
+    std::unordered_map<const TGIFFrame*, std::vector<Entry>> entries_; // newest last
+    int renders_ = 0;
+};
+
+} // namespace korbelt

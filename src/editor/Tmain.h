@@ -1,0 +1,243 @@
+#pragma once
+// The main editor window: menus, two tool bars, the strip of four thumbnail
+// cells, the inspector group, the progress bar and the status bar, and the
+// window's state record. The implementation is split by concern:
+//   TmainLayout.cpp   building the widgets, tool bars and the strip cells
+//   TmainMenus.cpp    the menu bar and the thumbnails' context menu
+//   TmainStartup.cpp  start-up, opening a file, progress, wait cursor, closing
+//   TmainStrip.cpp    the thumbnail strip: selection, scrolling, painting, cell layout
+//   TmainStatus.cpp   status bar, caption, command states, View commands
+//   TmainCommands.cpp handlers of the commands that are not built yet
+//   TmainShellHooks.cpp settings, recent files, inspector and drops, still empty
+#include "InterfaceTexts.h"
+#include "ThumbnailCache.h"
+#include "document/GIFImage.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPainter;
+class QScrollBar;
+class QSplitter;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QFrame;
+
+namespace korbelt {
+
+class TPaintBox;
+class TProgressBar;
+class UiServices;
+
+class Tmain : public QMainWindow {
+    Q_OBJECT
+public:
+    // `arguments`: the command line without the program name.
+    Tmain(const QStringList& arguments, UiServices& ui, QWidget* parent = nullptr);
+    ~Tmain() override;
+
+    // ---- state record ----
+    std::unique_ptr<TGIFImage> Document;     // never null
+    std::unique_ptr<TGIFImage> UndoSnapshot; // empty: nothing to undo
+    bool IsModified = false;
+    bool IsLoading = false;
+    bool IsFillingInspector = false;
+    bool CancelRequested = false;
+    QString ProgramFolder;
+    QString CurrentFileName;
+    int FirstVisibleFrame = -1;
+    int LastProgress = 0;
+    uint16_t NewFrameDelayMs = 0;
+    uint8_t NewFrameDisposal = 0;
+    QStringList FormatValues;  // the frame-format buffer
+    QStringList FormatComment;
+    InterfaceTexts Texts;      // filled by the language loader
+
+    // ---- start-up and shut-down ----
+    bool IsStarted() const { return started_; } // the start-up sequence has run
+    void PushWaitCursor();
+    void PopWaitCursor();
+    int WaitCursorDepth() const { return waitDepth_; }
+    // The document's progress notification. Throws EAbort when Esc asked to cancel.
+    void ShowProgress(ProgressStage stage, int percent, const std::string& message);
+    // Returns when there is nothing to save or the user answered Yes or No;
+    // throws EAbort (silent) when the user cancelled.
+    void AskSaveChanges();
+    // Replaces the document with a GIF file; errors propagate after the window
+    // is back to a clean state.
+    void OpenDocumentFile(const QString& path);
+
+    // ---- thumbnail strip, status, commands ----
+    void SelectFrame(int index, bool force);
+    void DocumentChanged();
+    void RepaintThumbnails();
+    void UpdateStatusBar();
+    void UpdateTitle();
+    void UpdateCommandStates();
+    void ImageScrollChange();
+    void FormResize();
+    void UpdateInspector();
+    bool ClipboardHasPicture() const;
+    ThumbnailCache& Thumbnails() { return thumbnails_; }
+    QString StatusPanelText(int panel) const;
+    // The Options check box "Thumbnails Reflect Image Position"; changing it repaints at once.
+    bool ThumbnailsReflectImagePosition() const { return reflectPosition_; }
+    void SetThumbnailsReflectImagePosition(bool on);
+
+    // ---- hooks of the shell work that is not built yet ----
+    void LoadSettings();
+    void SaveSettings();
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    void AddRecentFile(const QString& path);
+    void DropFiles(const QStringList& paths);
+
+    // ---- command handlers ----
+    void newbtnClick();
+    void openbtnClick();
+    void savebtnClick();
+    void saveasbtnClick();
+    void Saveframeas1Click();
+    void Merge1Click();
+    void Return1Click();
+    void Send1Click();
+    void Print1Click();
+    void imp1Click();
+    void exp1Click();
+    void test2Click();
+    void previewbtnClick();
+    void Exit2Click();
+    void undobtnClick();
+    void cutbtnClick();
+    void copybtnClick();
+    void pastebtnClick();
+    void Pasteasnew1Click();
+    void ClearBuffer1Click();
+    void Edit2Click();
+    void insertbtnClick();
+    void deletebtnClick();
+    void clearbtnClick();
+    void FirstbtnClick();
+    void upbtnClick();
+    void downbtnClick();
+    void LastbtnClick();
+    void numbtnClick();
+    void Getformat1Click();
+    void Setformat1Click();
+    void Setformattoall1Click();
+    void Standart1Click();
+    void Frame5Click();
+    void ObjectInspector1Click();
+    void Statusbar1Click();
+    void Effectmanager1Click();
+    void Start2Click();
+    void est1Click();
+    void Reduce1Click();
+    void N901Click();
+    void AllFrames1Click();
+    void N1801Click();
+    void AllFrames2Click();
+    void N2701Click();
+    void AllFrames3Click();
+    void Other1Click();
+    void AllFrames4Click();
+    void Horisontal1Click();
+    void AllFrames5Click();
+    void Vertical1Click();
+    void AllFrames6Click();
+    void Centered1Click();
+    void AllFrames8Click();
+    void Resize1Click();
+    void Resizeanimation1Click();
+    void urnorder1Click();
+    void Currentframe7Click();
+    void AllFrames7Click();
+    void optbtnClick();
+    void Animation1Click();
+    void Help2Click();
+    void Homepage1Click();
+    void About1Click();
+    void N13Click();
+
+    // Called by the paint boxes of the strip.
+    void PaintBoxPaint(TPaintBox& box, QPainter& painter);
+    void PaintBoxMouseDown(TPaintBox& box);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    struct Cell {
+        QWidget* panel = nullptr; // p1..p4
+        QFrame* frame = nullptr;  // Frame1..Frame4
+        TPaintBox* box = nullptr; // PaintBox1..PaintBox4
+        QLabel* frameLabel = nullptr, *number = nullptr, *clock = nullptr, *time = nullptr;
+    };
+
+    // layout
+    void BuildToolBars();
+    void BuildMenus();
+    void BuildPopupMenu();
+    void BuildClientArea();
+    Cell BuildCell(int tag);
+    void BuildStatusBar();
+    QAction* MakeAction(const char* name, const QString& caption, void (Tmain::*handler)());
+    QAction* Action(const char* name) const;
+    void SetActionsEnabled(std::initializer_list<const char*> names, bool on);
+
+    // start-up and shut-down
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+    void FormDestroy();
+    void Timer1Timer();
+    void ResetAfterFailedOpen();
+    void AttachDocumentReactions(TGIFImage& document);
+
+    void SetStatusText(int panel, const QString& text);
+    QString Message(int key) const { return Texts.Text(key); }
+
+    UiServices& ui_;
+    QStringList arguments_;
+    bool showHandled_ = false, started_ = false, reflectPosition_ = false;
+    bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation
+    int waitDepth_ = 0;
+    ThumbnailCache thumbnails_;
+    QHash<QString, QAction*> actions_;
+
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QGroupBox* gp1 = nullptr;
+    QWidget* ap1 = nullptr;
+    QScrollBar* ImageScroll = nullptr;
+    QGroupBox* gr2 = nullptr;
+    TProgressBar* Progress = nullptr;
+    QStatusBar* st1 = nullptr;
+    std::array<QLabel*, 5> panels_{};
+    std::array<Cell, 4> cells_{};
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* Tools = nullptr;
+    QMenu* Recentfiles1 = nullptr;
+    QAction* N13 = nullptr;
+    QTimer* Timer1 = nullptr;
+};
+
+} // namespace korbelt

@@ -1,0 +1,249 @@
+// Start-up and shut-down of the main window, opening a GIF file into the
+// document, the progress reaction, the wait cursor and the save question.
+#include "Tmain.h"
+
+#include "KorbeltApplication.h"
+#include "UiServices.h"
+#include "platform/Errors.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include "ProgressBar.h"
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+namespace korbelt {
+
+void Tmain::FormCreate() {
+    setAcceptDrops(true);
+    // The window sees keys before its controls (Esc during loading).
+    qApp->installEventFilter(this);
+}
+
+void Tmain::FormDestroy() { setAcceptDrops(false); }
+
+void Tmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (showHandled_) return;
+    showHandled_ = true;
+    // Runs once the window is on the screen, so a file opened from the
+    // command line shows its progress in a visible window.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+// The start-up sequence. The other windows of the program are created before
+// it runs, in this order after the main window: animation properties, palette
+// picker, options, effect wizard, preview, resize, colour reduction, new
+// animation, thank-you text, about, apply properties, video compression. Each
+// joins the creation in main() when it is built.
+void Tmain::FormShow() {
+    FormatValues.clear();
+    FormatComment.clear();
+    ProgramFolder = QCoreApplication::applicationDirPath();
+    LoadSettings();
+    LoadRecentFiles();
+    FormResize();
+    UpdateTitle();
+    // Document and UndoSnapshot were created empty with the window.
+    FirstVisibleFrame = -1;
+    clipboardHasPicture_ = ClipboardHasPicture();
+    UpdateCommandStates();
+    // The Save as dialog gets its GIF-only filter when the document commands bring it.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) FormActivate();
+    });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { clipboardHasPicture_ = ClipboardHasPicture(); });
+    AttachDocumentReactions(*Document);
+    SetStatusText(0, Message(msgIdle));
+    IsModified = false;
+    if (ThumbnailsReflectImagePosition()) RepaintThumbnails();
+    if (!arguments_.isEmpty()) {
+        try {
+            OpenDocumentFile(arguments_.first());
+        } catch (...) {
+            // Shown like any failed open; the start-up goes on.
+            ReportException(&ui_, this, std::current_exception());
+        }
+    }
+    // N13 follows the language chosen in the Options dialog; with none chosen
+    // it keeps "Help an author".
+    Timer1->start();
+    started_ = true;
+}
+
+void Tmain::AttachDocumentReactions(TGIFImage& document) {
+    document.OnProgress = [this](ProgressStage stage, int percent, const std::string& message) {
+        ShowProgress(stage, percent, message);
+    };
+    document.OnChange = [this](TGraphic&) { DocumentChanged(); };
+}
+
+void Tmain::FormActivate() {
+    clipboardHasPicture_ = ClipboardHasPicture();
+    Action("pastebtn")->setEnabled(clipboardHasPicture_);
+    Action("Paste1")->setEnabled(clipboardHasPicture_);
+}
+
+void Tmain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && started_) FormActivate();
+}
+
+void Tmain::Timer1Timer() {
+    QFont font = N13->font();
+    font.setBold(!font.bold());
+    N13->setFont(font);
+}
+
+bool Tmain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ap1 && event->type() == QEvent::Resize) {
+        FormResize();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && IsLoading) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_Escape && widget && widget->window() == this) {
+            CancelRequested = true;
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Tmain::PushWaitCursor() {
+    if (waitDepth_++ == 0) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void Tmain::PopWaitCursor() {
+    if (waitDepth_ == 0) return;
+    if (--waitDepth_ == 0) QGuiApplication::restoreOverrideCursor();
+}
+
+void Tmain::ShowProgress(ProgressStage stage, int percent, const std::string& message) {
+    if (stage != ProgressStage::Running) {
+        LastProgress = 0;
+        Progress->setValue(0);
+        // The window stays responsive between the steps of a long operation.
+        QCoreApplication::processEvents();
+    } else if (percent / 10 > LastProgress / 10) {
+        // Steps inside the same tenth are not shown: 3, 7, 12, 21 move the bar at 12 and 21.
+        Progress->setValue(percent);
+        LastProgress = percent;
+    }
+    if (!message.empty()) {
+        SetStatusText(0, QString::fromUtf8(message));
+        st1->repaint();
+    }
+    if (IsLoading && CancelRequested) {
+        CancelRequested = false;
+        throw EAbort();
+    }
+}
+
+void Tmain::AskSaveChanges() {
+    if (!IsModified) return;
+    switch (ui_.AskYesNoCancel(this, Message(msgSaveChanges))) {
+    case UiServices::Answer::Yes:
+        savebtnClick();
+        // A save that did not happen (its dialog cancelled) must not let the
+        // calling command discard the changes.
+        if (IsModified) throw EAbort();
+        return;
+    case UiServices::Answer::No:
+        return;
+    case UiServices::Answer::Cancel:
+        throw EAbort();
+    }
+}
+
+void Tmain::OpenDocumentFile(const QString& path) {
+    PushWaitCursor();
+    IsLoading = true;
+    SetStatusText(0, Message(msgLoading));
+    thumbnails_.Clear();
+    try {
+        Document->ReadGifFile(QFile::encodeName(path).toStdString());
+        // Esc while decoding keeps the frames decoded so far and marks the document damaged.
+        Document->DecodeFrames();
+    } catch (...) {
+        ResetAfterFailedOpen();
+        throw;
+    }
+    CurrentFileName = path;
+    AddRecentFile(path);
+    UpdateInspector();
+    IsLoading = false;
+    CancelRequested = false;
+    IsModified = Document->HasDamage(); // a damaged or truncated file counts as unsaved
+    UndoSnapshot->ClearDocument();
+    PopWaitCursor();
+    SetStatusText(0, Message(msgIdle));
+    RepaintThumbnails();
+    UpdateTitle();
+    UpdateCommandStates();
+    DocumentChanged();
+    UpdateStatusBar();
+}
+
+// A file that could not be read leaves an empty, unnamed, unmodified document,
+// so nothing on the screen refers to a file the document no longer matches.
+void Tmain::ResetAfterFailedOpen() {
+    IsLoading = false;
+    CancelRequested = false;
+    CurrentFileName.clear();
+    IsModified = false;
+    UndoSnapshot->ClearDocument();
+    Document->ClearDocument();
+    thumbnails_.Clear();
+    PopWaitCursor();
+    SetStatusText(0, Message(msgIdle));
+    Progress->setValue(0);
+    LastProgress = 0;
+    RepaintThumbnails();
+    UpdateTitle();
+    UpdateCommandStates();
+    UpdateStatusBar();
+}
+
+void Tmain::closeEvent(QCloseEvent* event) {
+    try {
+        AskSaveChanges();
+    } catch (...) {
+        // Cancel keeps the program running silently; a failed save is shown and keeps it running too.
+        ReportException(&ui_, this, std::current_exception());
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void Tmain::FormClose() {
+    Timer1->stop();
+    SaveSettings();
+    SaveRecentFiles();
+}
+
+void Tmain::Exit2Click() { close(); }
+
+void Tmain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Tmain::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    if (!paths.isEmpty()) DropFiles(paths);
+}
+
+} // namespace korbelt

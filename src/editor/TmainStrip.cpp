@@ -1,0 +1,124 @@
+// The thumbnail strip: four cells showing the frames from FirstVisibleFrame
+// on, selection by scroll bar and mouse, painting and the cell layout.
+#include "Tmain.h"
+
+#include "NumberText.h"
+#include "PaintBox.h"
+#include "ThumbnailGeometry.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <utility>
+
+namespace korbelt {
+
+void Tmain::SelectFrame(int index, bool force) {
+    const int count = Document->FrameCount();
+    if (force || index != Document->CurrentIndex()) {
+        const int d = std::min(count - 1, std::max(index, -1));
+        if (count > 0) FirstVisibleFrame = std::max(FirstVisibleFrame, 0);
+        // Scroll as little as possible to bring the frame into one of the four cells.
+        while (FirstVisibleFrame < d - 3) ++FirstVisibleFrame;
+        if (d < FirstVisibleFrame) FirstVisibleFrame = d;
+        Document->SetCurrentIndex(d);
+        if (ImageScroll->value() != d) ImageScroll->setValue(d);
+        RepaintThumbnails();
+    }
+    const QString unit = Message(msgSecondsUnit);
+    for (int tag = 0; tag < int(cells_.size()); ++tag) {
+        const Cell& cell = cells_[size_t(tag)];
+        const int i = FirstVisibleFrame + tag;
+        const bool visible = count > 0 && i >= 0 && i < count;
+        if (visible) {
+            cell.number->setText(QString::number(i + 1));
+            cell.time->setText(GeneralNumberText(Document->FrameAt(i).DelayMs() / 1000.0) + u' ' + unit);
+        }
+        cell.number->setVisible(visible);
+        cell.frameLabel->setVisible(visible);
+        cell.time->setVisible(visible);
+        cell.clock->setVisible(visible);
+    }
+}
+
+void Tmain::DocumentChanged() {
+    thumbnails_.Prune(*Document);
+    {
+        // A shorter range pulls the position in; that is not the user scrolling,
+        // and the selection below sets the position anyway.
+        const QSignalBlocker quiet(ImageScroll);
+        ImageScroll->setMinimum(0);
+        ImageScroll->setMaximum(std::max(0, Document->FrameCount() - 1));
+    }
+    ImageScroll->setEnabled(ImageScroll->maximum() > ImageScroll->minimum() && !Document->IsEmpty());
+    SelectFrame(std::max(0, Document->CurrentIndex()), true);
+    if (IsLoading) return;
+    // Displays with a palette of their own do not exist for Qt: every frame is
+    // drawn in true colour, so there is no palette to realize here.
+    UpdateInspector();
+    UpdateCommandStates();
+}
+
+void Tmain::RepaintThumbnails() {
+    if (IsLoading) return;
+    for (const Cell& cell : cells_) cell.box->update();
+}
+
+void Tmain::ImageScrollChange() {
+    SelectFrame(ImageScroll->value(), false);
+    UpdateStatusBar();
+}
+
+void Tmain::PaintBoxMouseDown(TPaintBox& box) {
+    if (Document->FrameCount() == 0) return;
+    if (ImageScroll->isEnabled()) ImageScroll->setFocus(Qt::MouseFocusReason);
+    const int i = FirstVisibleFrame + box.Tag();
+    if (i >= 0 && i < Document->FrameCount()) SelectFrame(i, true);
+}
+
+void Tmain::PaintBoxPaint(TPaintBox& box, QPainter& painter) {
+    // A document being read is not complete: nothing is drawn until loading ends.
+    if (IsLoading) return;
+    const int i = FirstVisibleFrame + box.Tag();
+    if (i < 0 || i >= Document->FrameCount()) return;
+    const QRect client = box.rect();
+    if (i == Document->CurrentIndex()) {
+        // The current frame: a 3-pixel frame in the highlight colour around a plain ground.
+        painter.fillRect(client, box.palette().color(QPalette::Active, QPalette::Highlight));
+        painter.fillRect(client.adjusted(3, 3, -3, -3), box.palette().color(QPalette::Base));
+    }
+    TGIFFrame& frame = Document->FrameAt(i);
+    const QSize frameSize(frame.PixelWidth(), frame.PixelHeight());
+    QSize reference = frameSize;
+    QPoint offset;
+    if (ThumbnailsReflectImagePosition()) {
+        reference = QSize(Document->LogicalWidth(), Document->LogicalHeight());
+        offset = QPoint(frame.LeftTop().x, frame.LeftTop().y);
+    }
+    const QRect target = ThumbnailTarget(client.size(), reference, offset, frameSize);
+    // Scaling may decode the frame; its progress must not process events inside a paint event.
+    ProgressHandler progress = std::exchange(Document->OnProgress, nullptr);
+    const QImage& image = thumbnails_.Get(frame, target.size());
+    Document->OnProgress = std::move(progress);
+    if (!image.isNull()) painter.drawImage(target.topLeft(), image);
+}
+
+void Tmain::FormResize() {
+    const int height = ap1->height(), width = ap1->width();
+    const int q = height / 4;
+    for (int tag = 0; tag < int(cells_.size()); ++tag) {
+        const int cellHeight = tag < 3 ? q : height - 3 * q;
+        cells_[size_t(tag)].panel->setGeometry(4, tag * q, std::max(0, width - 10), cellHeight);
+    }
+}
+
+void Tmain::SetThumbnailsReflectImagePosition(bool on) {
+    reflectPosition_ = on;
+    RepaintThumbnails();
+}
+
+} // namespace korbelt

@@ -1,0 +1,31 @@
+#include "UiServices.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace korbelt {
+
+UiServices::~UiServices() = default;
+
+void QtUiServices::ShowError(QWidget* parent, const QString& message) {
+    QMessageBox::critical(parent, QString::fromLatin1(kApplicationTitle), message);
+}
+
+void QtUiServices::ShowMessage(QWidget* parent, const QString& message) {
+    QMessageBox::information(parent, QString::fromLatin1(kApplicationTitle), message);
+}
+
+UiServices::Answer QtUiServices::AskYesNoCancel(QWidget* parent, const QString& question) {
+    auto button = QMessageBox::warning(parent, QString::fromLatin1(kApplicationTitle), question,
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (button == QMessageBox::Yes) return Answer::Yes;
+    if (button == QMessageBox::No) return Answer::No;
+    return Answer::Cancel;
+}
+
+QString QtUiServices::AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, QString(), startPath, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+} // namespace korbelt

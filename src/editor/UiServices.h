@@ -1,0 +1,37 @@
+#pragma once
+// The few dialogs the editor asks the user through. The program shows Qt
+// message boxes; tests replace them with scripted answers and a record of
+// what would have been shown.
+#include <QString>
+
+class QWidget;
+
+namespace korbelt {
+
+class UiServices {
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~UiServices();
+    // An error that ended a command: the exception's message in an error box.
+    virtual void ShowError(QWidget* parent, const QString& message) = 0;
+    virtual void ShowMessage(QWidget* parent, const QString& message) = 0;
+    // A warning with the buttons Yes, No and Cancel; closing the box counts as Cancel.
+    virtual Answer AskYesNoCancel(QWidget* parent, const QString& question) = 0;
+    // The save dialog: the chosen file name, or empty when cancelled. Replacing an
+    // existing file is asked about by the caller, for the name it really writes.
+    virtual QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) = 0;
+};
+
+class QtUiServices final : public UiServices {
+public:
+    void ShowError(QWidget* parent, const QString& message) override;
+    void ShowMessage(QWidget* parent, const QString& message) override;
+    Answer AskYesNoCancel(QWidget* parent, const QString& question) override;
+    QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) override;
+};
+
+// The application title; the base of the main window's caption and the title of its boxes.
+inline const char* const kApplicationTitle = "Korbelt v 2.3";
+
+} // namespace korbelt

@@ -1,0 +1,317 @@
+// Start-up, opening a file, progress and cancellation, the wait cursor, closing.
+#include "TestSupport.h"
+
+#include "editor/KorbeltApplication.h"
+#include "platform/Errors.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include "editor/ProgressBar.h"
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace korbelt;
+using namespace korbelt::test;
+
+namespace {
+
+QString ReaderError(const QString& path) {
+    try {
+        TGIFImage doc;
+        doc.ReadGifFile(QFile::encodeName(path).toStdString());
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// An idle window with nothing loading, no wait cursor and no file.
+void VerifyCleanEmptyEditor(Tmain& w) {
+    QVERIFY(!w.IsLoading);
+    QVERIFY(!w.CancelRequested);
+    QCOMPARE(w.WaitCursorDepth(), 0);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    QVERIFY(w.CurrentFileName.isEmpty());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Korbelt v 2.3"));
+    QCOMPARE(w.Document->FrameCount(), 0);
+    QVERIFY(!w.IsModified);
+    QCOMPARE(w.FirstVisibleFrame, -1);
+    QVERIFY(!w.findChild<QLabel*>(QStringLiteral("No1"))->isVisible());
+}
+
+class ThrowingObject : public QObject {
+public:
+    std::function<void()> thrower;
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) thrower();
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    void opensTheFirstArgument() {
+        const QString path = WriteNumberedAnimation(dir_, QStringLiteral("six.gif"), 6);
+        ScriptedUi ui;
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        QVERIFY(ui.errors.isEmpty());
+        QCOMPARE(w->Document->FrameCount(), 6);
+        QCOMPARE(w->CurrentFileName, path);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - six.gif"));
+        QVERIFY(!w->IsModified);
+        QVERIFY(!w->IsLoading);
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("No1"))->text(), QStringLiteral("1"));
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("No4"))->text(), QStringLiteral("4"));
+        // The first frame (lime) is drawn in the first cell.
+        const QImage cell = w->findChild<QWidget*>(QStringLiteral("PaintBox1"))->grab().toImage();
+        QCOMPARE(cell.pixelColor(6, 6), QColor(0, 255, 0));
+    }
+
+    void opensOnlyTheFirstOfTwoArguments() {
+        const QString first = WriteNumberedAnimation(dir_, QStringLiteral("first.gif"), 3);
+        const QString second = WriteNumberedAnimation(dir_, QStringLiteral("second.gif"), 5);
+        ScriptedUi ui;
+        auto w = StartWindow({first, second}, ui);
+        QVERIFY(w);
+        QCOMPARE(w->CurrentFileName, first);
+        QCOMPARE(w->Document->FrameCount(), 3);
+        QVERIFY(ui.errors.isEmpty());
+    }
+
+    void missingFileShowsTheReadersErrorAndLeavesACleanEditor() {
+        const QString missing = dir_.filePath(QStringLiteral("missing.gif"));
+        const QString expected = ReaderError(missing);
+        QVERIFY(!expected.isEmpty());
+        ScriptedUi ui;
+        auto w = StartWindow({missing}, ui);
+        QVERIFY(w);
+        QCOMPARE(ui.errors, QStringList{expected});
+        VerifyCleanEmptyEditor(*w);
+        // The rest of the start-up still ran.
+        QVERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        QCOMPARE(w->findChild<QAction*>(QStringLiteral("N13"))->text(), QStringLiteral("Help an author"));
+    }
+
+    void unreadableFileAfterAGoodOneLeavesNoStaleName() {
+        const QString good = WriteNumberedAnimation(dir_, QStringLiteral("good.gif"), 4);
+        const QString bad = dir_.filePath(QStringLiteral("bad.gif"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is not a picture");
+        file.close();
+        ScriptedUi ui;
+        auto w = StartWindow({good}, ui);
+        QVERIFY(w);
+        w->IsModified = true;
+        bool threw = false;
+        try {
+            w->OpenDocumentFile(bad);
+        } catch (const std::exception& e) {
+            threw = true;
+            QCOMPARE(QString::fromUtf8(e.what()), ReaderError(bad));
+        }
+        QVERIFY(threw);
+        VerifyCleanEmptyEditor(*w);
+        QVERIFY(!w->findChild<QScrollBar*>(QStringLiteral("ImageScroll"))->isEnabled());
+    }
+
+    void escDuringDecodingKeepsTheDecodedFramesAndMarksTheDocumentModified() {
+        const int total = 40;
+        std::vector<FrameSpec> frames(size_t(total), FrameSpec{64, 64, clGray, 50});
+        const QString path = WriteAnimation(dir_, QStringLiteral("long.gif"), frames);
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        // Esc reaches a control of the window while the tenth frame starts decoding.
+        auto* control = w->findChild<QScrollBar*>(QStringLiteral("ImageScroll"));
+        int starts = 0;
+        auto show = w->Document->OnProgress;
+        w->Document->OnProgress = [&](ProgressStage stage, int percent, const std::string& message) {
+            if (stage == ProgressStage::Starting && ++starts == 10)
+                QCoreApplication::postEvent(control, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            show(stage, percent, message);
+        };
+        w->OpenDocumentFile(path);
+
+        const int kept = w->Document->FrameCount();
+        QVERIFY2(kept > 0 && kept < total, qPrintable(QString::number(kept)));
+        for (int i = 0; i < kept; ++i) QVERIFY(w->Document->FrameAt(i).HasBitmap());
+        QVERIFY(w->Document->HasDamage());
+        QVERIFY(w->IsModified);
+        QVERIFY(!w->IsLoading);
+        QVERIFY(!w->CancelRequested);
+        QCOMPARE(w->WaitCursorDepth(), 0);
+        QCOMPARE(w->CurrentFileName, path);
+        QVERIFY(ui.errors.isEmpty());
+
+        // Closing asks whether to save; Cancel keeps the window open.
+        ui.answers = {UiServices::Answer::Cancel};
+        QVERIFY(!w->close());
+        QCOMPARE(ui.questions.size(), 1);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->Document->FrameCount(), kept);
+    }
+
+    void escOnlyCancelsWhileLoading() {
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &esc);
+        QVERIFY(!w->CancelRequested);
+        w->ShowProgress(ProgressStage::Running, 50, {}); // no loading: nothing to abort
+
+        w->IsLoading = true;
+        QCoreApplication::sendEvent(w.get(), &esc);
+        QVERIFY(w->CancelRequested);
+        bool aborted = false;
+        try {
+            w->ShowProgress(ProgressStage::Running, 60, {});
+        } catch (const EAbort&) {
+            aborted = true;
+        }
+        w->IsLoading = false;
+        QVERIFY(aborted);
+        QVERIFY(!w->CancelRequested);
+    }
+
+    void progressBarMovesByTenths_data() {
+        QTest::addColumn<QList<int>>("steps"); // percent of a running step; -1 starts, -2 ends
+        QTest::addColumn<QList<int>>("bar");
+        QTest::newRow("small steps are not shown") << QList<int>{3, 7, 12, 21} << QList<int>{0, 0, 12, 21};
+        QTest::newRow("start and end go back to 0") << QList<int>{40, -2, 5, -1, 10} << QList<int>{40, 0, 0, 0, 10};
+    }
+    void progressBarMovesByTenths() {
+        QFETCH(QList<int>, steps);
+        QFETCH(QList<int>, bar);
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        auto* progress = w->findChild<TProgressBar*>(QStringLiteral("Progress"));
+        for (int i = 0; i < steps.size(); ++i) {
+            const int s = steps[i];
+            const ProgressStage stage = s == -1 ? ProgressStage::Starting
+                                        : s == -2 ? ProgressStage::Ending
+                                                  : ProgressStage::Running;
+            w->ShowProgress(stage, std::max(s, 0), {});
+            QCOMPARE(progress->value(), bar[i]);
+        }
+    }
+
+    void progressMessageGoesToTheFirstPanel() {
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        w->ShowProgress(ProgressStage::Running, 50, "Чтение");
+        QCOMPARE(w->StatusPanelText(0), QStringLiteral("Чтение"));
+        w->ShowProgress(ProgressStage::Running, 70, {});
+        QCOMPARE(w->StatusPanelText(0), QStringLiteral("Чтение"));
+    }
+
+    void waitCursorNests() {
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        w->PushWaitCursor();
+        w->PushWaitCursor();
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        w->PopWaitCursor();
+        QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+        w->PopWaitCursor();
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        w->PopWaitCursor(); // at 0: nothing
+        QCOMPARE(w->WaitCursorDepth(), 0);
+        w->PushWaitCursor();
+        QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+        w->PopWaitCursor();
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    void closing_data() {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer"); // -1: no scripted answer
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("unchanged closes without a question") << false << -1 << true << 0;
+        QTest::newRow("changed, Cancel keeps the window") << true << int(UiServices::Answer::Cancel) << false << 1;
+        QTest::newRow("changed, No closes") << true << int(UiServices::Answer::No) << true << 1;
+    }
+    void closing() {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(int, questions);
+        const QString path = WriteNumberedAnimation(dir_, QStringLiteral("close.gif"), 2);
+        ScriptedUi ui;
+        ui.answers.clear();
+        if (answer >= 0) ui.answers.push_back(UiServices::Answer(answer));
+        w_ = StartWindow({path}, ui);
+        QVERIFY(w_);
+        w_->IsModified = modified;
+        QCOMPARE(w_->close(), closes);
+        QCOMPARE(ui.questions.size(), questions);
+        QCOMPARE(w_->isVisible(), !closes);
+        QCOMPARE(w_->IsModified, modified);
+        QCOMPARE(w_->Document->FrameCount(), 2);
+        w_->IsModified = false;
+        w_.reset();
+    }
+
+    void helpAnAuthorBlinks() {
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        auto* timer = w->findChild<QTimer*>(QStringLiteral("Timer1"));
+        QCOMPARE(timer->interval(), 1000);
+        auto* n13 = w->findChild<QAction*>(QStringLiteral("N13"));
+        const bool bold = n13->font().bold();
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QVERIFY(ticks.wait(3000));
+        QCOMPARE(n13->font().bold(), !bold);
+    }
+
+    void errorsReachingTheEventLoopAreShown_data() {
+        QTest::addColumn<bool>("abort");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("error") << false << QStringList{QStringLiteral("Ошибка чтения")};
+        QTest::newRow("silent abort") << true << QStringList{};
+    }
+    void errorsReachingTheEventLoopAreShown() {
+        QFETCH(bool, abort);
+        QFETCH(QStringList, shown);
+        ScriptedUi ui;
+        auto* app = static_cast<KorbeltApplication*>(QCoreApplication::instance());
+        app->SetUiServices(&ui);
+        ThrowingObject target;
+        target.thrower = [abort] {
+            if (abort) throw EAbort();
+            throw EReadError("Ошибка чтения");
+        };
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+        QCoreApplication::processEvents();
+        app->SetUiServices(nullptr);
+        QCOMPARE(ui.errors, shown);
+    }
+
+private:
+    std::unique_ptr<Tmain> w_;
+};
+
+int RunStartupTests(int argc, char** argv) {
+    StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "StartupTest.moc"

@@ -1,0 +1,80 @@
+// The status panels, the caption and the message texts.
+#include "TestSupport.h"
+
+#include "editor/InterfaceTexts.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace korbelt;
+using namespace korbelt::test;
+
+class StatusTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    void panelsAndCaptionFollowTheDocument() {
+        const QString path = WriteAnimation(dir_, QStringLiteral("status.gif"),
+                                            {{32, 24, clRed, 100}, {32, 24, clLime, 250}, {32, 24, clBlue, 1250}});
+        const QString language = WriteLanguageFile(dir_, "[EN]\n120=Ready\n121=Loading...\n200=Frame\n201=s\n");
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3"));
+        w->Texts.Load(language, QStringLiteral("EN"));
+        QString loadingText;
+        auto show = w->Document->OnProgress;
+        w->Document->OnProgress = [&](ProgressStage stage, int percent, const std::string& message) {
+            loadingText = w->StatusPanelText(0);
+            show(stage, percent, message);
+        };
+        w->OpenDocumentFile(path);
+        QCOMPARE(loadingText, QStringLiteral("Loading..."));
+        QCOMPARE(w->StatusPanelText(0), QStringLiteral("Ready"));
+        QCOMPARE(w->StatusPanelText(1), QStringLiteral("32x24"));
+        QCOMPARE(w->StatusPanelText(2), QStringLiteral("1.6 s")); // 10 + 25 + 125 hundredths
+        QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 1/3"));
+        QCOMPARE(w->StatusPanelText(4), QString());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - status.gif"));
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("time_l1"))->text(), QStringLiteral("0.1 s"));
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("time_l3"))->text(), QStringLiteral("1.25 s"));
+        w->SelectFrame(1, false);
+        w->UpdateStatusBar();
+        QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 2/3"));
+    }
+
+    void messageTexts_data() {
+        QTest::addColumn<QByteArray>("file"); // empty: no file at all
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("section name in any case") << QByteArray("[en]\n120=Ready\n") << "EN" << 120 << "Ready";
+        QTest::newRow("other sections are not read") << QByteArray("[RUS]\n120=X\n[EN]\n121=Y\n") << "EN" << 120 << "";
+        QTest::newRow("missing key") << QByteArray("[EN]\n120=Ready\n") << "EN" << 132 << "";
+        QTest::newRow("missing file") << QByteArray() << "EN" << 120 << "";
+        QTest::newRow("no language code") << QByteArray("[EN]\n120=Ready\n") << "" << 120 << "";
+        QTest::newRow("trailing blanks stay") << QByteArray("[EN]\r\n85=Left:  \r\n") << "EN" << 85 << "Left:  ";
+        QTest::newRow("UTF-8") << QByteArray("[UA]\n120=Готово\n") << "ua" << 120 << "Готово";
+        QTest::newRow("Cyrillic code page") << QByteArray("[RUS]\n120=\xC3\xEE\xF2\xEE\xE2\n") << "RUS" << 120
+                                            << "Готов";
+    }
+    void messageTexts() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, code);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = file.isEmpty() ? dir.filePath(QStringLiteral("none.lng")) : WriteLanguageFile(dir, file);
+        InterfaceTexts texts;
+        texts.Load(path, code);
+        QCOMPARE(texts.Text(key), text);
+    }
+};
+
+int RunStatusTests(int argc, char** argv) {
+    StatusTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "StatusTest.moc"

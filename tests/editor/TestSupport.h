@@ -1,0 +1,57 @@
+#pragma once
+// Shared pieces of the window tests: scripted dialogs, small animations
+// written to a temporary folder, and a started main window.
+#include "editor/Tmain.h"
+#include "editor/UiServices.h"
+#include "platform/picture/Color.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace korbelt::test {
+
+// Answers questions from a script and records every box that would have been shown.
+class ScriptedUi final : public UiServices {
+public:
+    std::deque<Answer> answers; // an unscripted question is answered Cancel
+    QStringList saveNames;       // answers of the save dialog; none left: cancelled
+    QStringList errors, messages, questions, saveDialogs;
+
+    void ShowError(QWidget*, const QString& message) override { errors << message; }
+    void ShowMessage(QWidget*, const QString& message) override { messages << message; }
+    Answer AskYesNoCancel(QWidget*, const QString& question) override {
+        questions << question;
+        if (answers.empty()) return Answer::Cancel;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QString AskSaveFileName(QWidget*, const QString& startPath, const QString&) override {
+        saveDialogs << startPath;
+        return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
+    }
+};
+
+struct FrameSpec {
+    int width = 8, height = 8;
+    TColor color = clRed;
+    uint16_t delayMs = 0;
+    int left = 0, top = 0;
+};
+
+// Writes an animation of solid-coloured frames; returns its path.
+QString WriteAnimation(const QTemporaryDir& dir, const QString& name, const std::vector<FrameSpec>& frames);
+// `count` frames of 8 x 8 with delays of 10, 20, 30 ... ms.
+QString WriteNumberedAnimation(const QTemporaryDir& dir, const QString& name, int count);
+
+// A shown main window whose start-up sequence has finished.
+std::unique_ptr<Tmain> StartWindow(const QStringList& arguments, ScriptedUi& ui);
+
+// Writes a language file with one section; returns its path.
+QString WriteLanguageFile(const QTemporaryDir& dir, const QByteArray& content);
+
+} // namespace korbelt::test
