@@ -284,8 +284,12 @@ bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int he
                     // The string lies wholly before `at`, so the copy never reads
                     // what it writes. Bytes written past the string are
                     // overwritten by the strings after it, or cleared at the end.
+                    // The 16 bytes go through a register: past the string they may
+                    // overlap the destination.
                     if (n <= 16 && room > 16) {
-                        std::memcpy(at, s, 16);
+                        uint8_t chunk[16];
+                        std::memcpy(chunk, s, 16);
+                        std::memcpy(at, chunk, 16);
                     } else if (n < room) {
                         std::memcpy(at, s, n);
                     } else {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace korbelt;
 using korbelt::test::GifBuilder;
 
@@ -185,4 +187,22 @@ TEST(GifReader, LocalTablesAndZeroSizedDescriptors) {
 TEST(GifReader, HostileFrameSizeFailsClearly) {
     auto bytes = GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x4C, 1, 0, 0x3B}).bytes;
     EXPECT_EQ(ReadError(bytes), "Not enough memory for a picture of 65535 x 65535 pixels");
+}
+
+// Inputs the fuzzer once found a fault with: they must read (or fail with the
+// reader's error) cleanly, which the sanitizer build checks byte by byte.
+TEST(GifReader, EarlierFuzzFindingsReadCleanly) {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator("tests/data/fuzz")) {
+        TGIFImage doc;
+        try {
+            doc.ReadGifFile(e.path().string());
+            doc.DecodeFrames();
+            doc.WriteGif();
+        } catch (const korbelt::Exception& ex) {
+            EXPECT_STRNE(ex.what(), "") << e.path();
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
