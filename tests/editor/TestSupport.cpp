@@ -10,14 +10,14 @@ namespace korbelt::test {
 
 QString WriteAnimation(const QTemporaryDir& dir, const QString& name, const std::vector<FrameSpec>& frames) {
     TGIFImage doc;
-    for (const FrameSpec& spec : frames) {
-        TBitmap picture(spec.width, spec.height, PixelFormat::pf24bit);
+    for (const FrameSpec& frame : frames) {
+        TBitmap picture(frame.width, frame.height, PixelFormat::pf24bit);
         TBitmapCanvas canvas(picture);
-        canvas.BrushColor = spec.color;
-        canvas.FillRect(Bounds(0, 0, spec.width, spec.height));
+        canvas.BrushColor = frame.color;
+        canvas.FillRect(Bounds(0, 0, frame.width, frame.height));
         const int index = doc.AppendFrame(&picture);
-        doc.FrameAt(index).SetDelayMs(spec.delayMs);
-        doc.FrameAt(index).SetLeftTop(spec.left, spec.top);
+        doc.FrameAt(index).SetDelayMs(frame.delayMs);
+        doc.FrameAt(index).SetLeftTop(frame.left, frame.top);
     }
     doc.EncodeFrames();
     const QString path = dir.filePath(name);
