@@ -45,7 +45,8 @@ void InterfaceTexts::Load(const QString& path, const QString& code) {
         QStringView value = line.mid(eq + 1);
         while (!value.isEmpty() && (value.front() == u' ' || value.front() == u'\t')) value = value.mid(1);
         if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') value = value.mid(1, value.size() - 2);
-        texts_.insert(key, value.toString());
+        // The first line of a key wins, as with the platform's INI reader.
+        if (!texts_.contains(key)) texts_.insert(key, value.toString());
     }
 }
 

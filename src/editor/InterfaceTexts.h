@@ -12,8 +12,15 @@ enum MessageKey : int {
     msgIdle = 120,         // status panel 0 when idle
     msgLoading = 121,      // status panel 0 while a file is being opened
     msgSaveChanges = 132,  // the question whether to save changes
+    msgFrameNumberTitle = 133,  // title of the frame-number input box
+    msgFrameNumberPrompt = 134, // prompt of the frame-number input box
+    msgVideoWork = 135,         // status panel 0 during video import and export
+    msgVideoOpenFile = 136,     // video import errors, one per failing step, 136..143
+    msgVideoDecodeFrame = 143,
     msgFrameWord = 200,    // the word before the frame position in the status bar
     msgSecondsUnit = 201,  // the unit after seconds
+    msgRotateTitle = 224,  // title of the rotation-angle input box
+    msgRotatePrompt = 225, // prompt of the rotation-angle input box
 };
 
 class InterfaceTexts {

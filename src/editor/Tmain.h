@@ -36,6 +36,7 @@ class QFrame;
 namespace korbelt {
 
 class TPaintBox;
+class Topt;
 class TProgressBar;
 class UiServices;
 
@@ -100,6 +101,10 @@ public:
     void LoadRecentFiles();
     void SaveRecentFiles();
     void AddRecentFile(const QString& path);
+    // Reads section `code` of ProgramFolder/language.lng into the captions,
+    // hints and lists of all windows and into the message texts.
+    void LoadInterfaceTexts(const QString& code);
+    Topt* OptionsDialog(); // created with the first use, lives as long as the window
     void DropFiles(const QStringList& paths);
 
     // ---- command handlers ----
@@ -217,6 +222,9 @@ private:
     UiServices& ui_;
     QStringList arguments_;
     bool showHandled_ = false, started_ = false, reflectPosition_ = false;
+    Topt* opt_ = nullptr;
+    bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
+    void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation
     int waitDepth_ = 0;
     ThumbnailCache thumbnails_;

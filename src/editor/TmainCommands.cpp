@@ -78,7 +78,6 @@ void Tmain::urnorder1Click() {}
 void Tmain::Merge1Click() {}
 
 // Options and the animation's properties.
-void Tmain::optbtnClick() {}
 void Tmain::Animation1Click() {}
 
 } // namespace korbelt

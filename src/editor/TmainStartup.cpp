@@ -3,6 +3,7 @@
 #include "Tmain.h"
 
 #include "KorbeltApplication.h"
+#include "Topt.h"
 #include "UiServices.h"
 #include "platform/Errors.h"
 
@@ -74,6 +75,7 @@ void Tmain::FormShow() {
     }
     // N13 follows the language chosen in the Options dialog; with none chosen
     // it keeps "Help an author".
+    N13->setText(OptionsDialog()->HelpCaption());
     Timer1->start();
     started_ = true;
 }

@@ -119,12 +119,12 @@ private slots:
         row("N1801", "180°", "");
         row("Currentframe9", "Current frame", "");
         row("AllFrames15", "All Frames", "");
-        row("Moveup1", "Move up", "");
+        row("Moveup1", "Up frame", ""); // key 45 names both Up1 and Moveup1
         row("N13", "Help an author", "");
         row("newbtn", "Create new file", "", "Create new file");
         row("numbtn", "Set the number of frame", "", "Set the number of frame");
         row("redusbtn", "Optimize palette", "", "Optimize palette");
-        row("printbtn", "", "", ""); // its hint comes only from the language texts
+        row("printbtn", "Print", "", "Print"); // its caption and hint come only from the language texts
     }
     void captionsShortcutsAndHints() {
         QFETCH(QString, name);

@@ -5,14 +5,23 @@
 #include "platform/picture/Picture.h"
 
 #include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
 
 int RunStartupTests(int argc, char** argv);
 int RunStripTests(int argc, char** argv);
 int RunStatusTests(int argc, char** argv);
 int RunCommandTests(int argc, char** argv);
 int RunSaveTests(int argc, char** argv);
+int RunShellTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
+    // Settings and desktop files of the tests live in a folder of their own,
+    // never in the user's: set before anything reads them.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(QStringLiteral("config")));
     korbelt::KorbeltApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     korbelt::RegisterStandardPictureFormats();
@@ -23,5 +32,6 @@ int main(int argc, char** argv) {
     failures += RunStatusTests(argc, argv);
     failures += RunCommandTests(argc, argv);
     failures += RunSaveTests(argc, argv);
+    failures += RunShellTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

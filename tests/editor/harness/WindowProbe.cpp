@@ -1,12 +1,14 @@
 // Drives the real main window outside the test runner:
-//   korbelt-window-probe --screenshot OUT.png LANGUAGE.lng FILE.gif
-//     opens FILE.gif with the message texts of LANGUAGE.lng and saves a picture of the window;
+//   korbelt-window-probe --screenshot OUT.png CODE FILE.gif
+//     opens FILE.gif with the texts of section CODE ("EN", "RUS", "UA") of the
+//     language file beside the probe and saves a picture of the window;
 //   korbelt-window-probe --measure FILE.gif
 //     times opening FILE.gif, counts the progress bar's moves, then opens it
 //     again and presses Esc part-way through decoding.
 #include "document/GIFImage.h"
 #include "editor/KorbeltApplication.h"
 #include "editor/PaintBox.h"
+#include "editor/Settings.h"
 #include "editor/Tmain.h"
 #include "editor/UiServices.h"
 #include "platform/picture/Picture.h"
@@ -16,6 +18,8 @@
 #include <QKeyEvent>
 #include "editor/ProgressBar.h"
 #include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -43,13 +47,14 @@ void WaitForStart(Tmain& main) {
     while (!main.IsStarted()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-int Screenshot(const QString& out, const QString& language, const QString& file) {
+int Screenshot(const QString& out, const QString& code, const QString& file) {
+    // Stored as the user's choice, so the start-up itself speaks the language.
+    OpenSettings()->setValue(QStringLiteral("Lang"), code);
     SilentUi ui;
     Tmain main({file}, ui);
-    main.Texts.Load(language, QStringLiteral("EN"));
-    main.resize(760, 640);
     main.show();
     WaitForStart(main);
+    main.resize(760, 640);
     main.SelectFrame(5, false);
     main.UpdateStatusBar();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -140,9 +145,12 @@ int main(int argc, char* argv[]) {
     KorbeltApplication app(argc, argv);
     RegisterStandardPictureFormats();
     RegisterGifDocumentFormat();
+    // The probe never reads or writes the user's settings.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--screenshot")) return Screenshot(args[2], args[3], args[4]);
     if (args.size() == 3 && args[1] == QLatin1String("--measure")) return Measure(args[2]);
-    std::fprintf(stderr, "usage: %s --screenshot OUT.png LANGUAGE.lng FILE.gif | --measure FILE.gif\n", argv[0]);
+    std::fprintf(stderr, "usage: %s --screenshot OUT.png CODE FILE.gif | --measure FILE.gif\n", argv[0]);
     return 2;
 }

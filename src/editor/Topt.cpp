@@ -1,0 +1,130 @@
+#include "Topt.h"
+
+#include "FileAssociation.h"
+#include "Tmain.h"
+#include "UiServices.h"
+#include "document/ColorMapping.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace korbelt {
+
+namespace {
+struct Language {
+    const char* code;
+    const char* helpCaption; // N13 is not taken from the language file
+};
+constexpr Language kLanguages[] = {{"EN", "Help an author"}, {"RUS", "Помочь автору"}, {"UA", "Допомогти авторові"}};
+} // namespace
+
+Topt::Topt(Tmain& main, UiServices& ui) : QDialog(&main), main_(main), ui_(ui) {
+    setObjectName(QStringLiteral("opt"));
+    setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+
+    auto* column = new QVBoxLayout(this);
+    auto* label1 = new QLabel(QStringLiteral("Color Depth Method: "), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    ColorDepthCombo = new QComboBox(this);
+    ColorDepthCombo->setObjectName(QStringLiteral("ColorDepthCombo"));
+    ColorDepthCombo->addItems({QStringLiteral("Frequency of use"), QStringLiteral("Quantizing"),
+                               QStringLiteral("Truncate 7x8x4"), QStringLiteral("Truncate 6x6x6"),
+                               QStringLiteral("Tripel ")});
+    ColorDepthCombo->setCurrentIndex(int(GetDefaultColorMapping()));
+    // The choice applies at once to frames encoded from now on, not on OK.
+    connect(ColorDepthCombo, &QComboBox::currentIndexChanged, this, [](int index) {
+        if (index >= 0 && index <= int(cmTripel)) SetDefaultColorMapping(ColorMapping(index));
+    });
+    ThumbnailsBox = new QCheckBox(QStringLiteral("Thumbnails Reflect Image Position"), this);
+    ThumbnailsBox->setObjectName(QStringLiteral("ThumbnailsBox"));
+    connect(ThumbnailsBox, &QCheckBox::toggled, this, [this](bool on) { main_.SetThumbnailsReflectImagePosition(on); });
+
+    auto* languages = new QGroupBox(this);
+    auto* langColumn = new QVBoxLayout(languages);
+    auto* langLabel = new QLabel(QStringLiteral("Language"), languages);
+    langLabel->setObjectName(QStringLiteral("LangLabel1"));
+    langColumn->addWidget(langLabel);
+    auto* group = new QButtonGroup(this);
+    auto radio = [&](const char* name, const char* caption) {
+        auto* r = new QRadioButton(QString::fromUtf8(caption), languages);
+        r->setObjectName(QLatin1String(name));
+        group->addButton(r);
+        langColumn->addWidget(r);
+        connect(r, &QRadioButton::clicked, this, [this] { languageTouched_ = true; });
+        return r;
+    };
+    r1 = radio("r1", "English");
+    r2 = radio("r2", "Russia");
+    r3 = radio("r3", "Ukrain");
+
+    agif = new QCheckBox(QStringLiteral("Associate .GIF files with the program"), this);
+    agif->setObjectName(QStringLiteral("agif"));
+    connect(agif, &QCheckBox::clicked, this, [this] { associationTouched_ = true; });
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("BitBtn1"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &Topt::BitBtn1Click);
+
+    column->addWidget(label1);
+    column->addWidget(ColorDepthCombo);
+    column->addWidget(ThumbnailsBox);
+    column->addWidget(languages);
+    column->addWidget(agif);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+}
+
+QString Topt::CheckedLanguage() const {
+    if (r1->isChecked()) return QStringLiteral("EN");
+    if (r2->isChecked()) return QStringLiteral("RUS");
+    if (r3->isChecked()) return QStringLiteral("UA");
+    return {};
+}
+
+void Topt::CheckLanguage(const QString& code) {
+    QRadioButton* buttons[] = {r1, r2, r3};
+    for (int i = 0; i < 3; ++i)
+        if (code.compare(QLatin1String(kLanguages[i].code), Qt::CaseInsensitive) == 0) buttons[i]->setChecked(true);
+}
+
+QString Topt::HelpCaption() const {
+    const QString code = CheckedLanguage();
+    for (const Language& l : kLanguages)
+        if (code == QLatin1String(l.code)) return QString::fromUtf8(l.helpCaption);
+    return QStringLiteral("Help an author");
+}
+
+void Topt::showEvent(QShowEvent* event) {
+    languageTouched_ = false;
+    associationTouched_ = false;
+    QDialog::showEvent(event);
+}
+
+void Topt::BitBtn1Click() {
+    const QString code = CheckedLanguage();
+    if (languageTouched_ && !code.isEmpty()) main_.LoadInterfaceTexts(code);
+    if (auto* n13 = main_.findChild<QAction*>(QStringLiteral("N13"))) n13->setText(HelpCaption());
+    if (associationTouched_) {
+        const QString error = RegisterGifAssociation(agif->isChecked(), QCoreApplication::applicationFilePath());
+        if (!error.isEmpty()) ui_.ShowError(this, error);
+    }
+    hide();
+    languageTouched_ = false;
+}
+
+} // namespace korbelt

@@ -1,0 +1,456 @@
+// Settings, the Options dialog, the interface language, the ".gif"
+// association, the recent-files list and the file-name routines.
+#include "TestSupport.h"
+
+#include "document/ColorMapping.h"
+#include "editor/FileAssociation.h"
+#include "editor/FileNames.h"
+#include "editor/Settings.h"
+#include "editor/Topt.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTest>
+#include <QToolBar>
+
+using namespace korbelt;
+using namespace korbelt::test;
+
+namespace {
+
+QString RealLanguageFile() { return QStringLiteral(KORBELT_SOURCE_DIR "/resources/language.lng"); }
+
+// A folder holding a copy of the program's language file, to serve as ProgramFolder.
+QString ProgramFolderWithLanguage(const QTemporaryDir& dir) {
+    const QString folder = dir.filePath(QStringLiteral("program"));
+    QDir().mkpath(folder);
+    QFile::remove(folder + QStringLiteral("/language.lng"));
+    QFile::copy(RealLanguageFile(), folder + QStringLiteral("/language.lng"));
+    return folder;
+}
+
+QString ActionText(Tmain& w, const char* name) {
+    QAction* a = w.findChild<QAction*>(QLatin1String(name));
+    return a ? a->text() : QStringLiteral("<missing>");
+}
+
+QStringList RecentEntries(Tmain& w) {
+    QStringList paths;
+    for (QAction* a : w.findChild<QMenu*>(QStringLiteral("Recentfiles1"))->actions()) paths << a->statusTip();
+    return paths;
+}
+
+// Points the XDG folders at a temporary place for the life of the object.
+struct XdgScope {
+    QTemporaryDir dir;
+    QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldData = qgetenv("XDG_DATA_HOME");
+    XdgScope() {
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    }
+    ~XdgScope() {
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        qputenv("XDG_DATA_HOME", oldData);
+    }
+    QString MimeApps() const { return dir.filePath(QStringLiteral("config/mimeapps.list")); }
+    QString Desktop() const { return dir.filePath(QStringLiteral("data/applications/korbelt.desktop")); }
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    void init() {
+        OpenSettings()->clear();
+        SetDefaultColorMapping(cmFrequency);
+    }
+    void cleanup() { SetDefaultColorMapping(cmFrequency); }
+
+    void firstStartUsesDesignedDefaults() {
+        ScriptedUi ui;
+        auto w = std::make_unique<Tmain>(QStringList{}, ui);
+        w->show();
+        QVERIFY(QTest::qWaitFor([&] { return w->IsStarted(); }, 10000));
+        QCOMPARE(w->size(), QSize(560, 624));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY((w->geometry().center() - area.center()).manhattanLength() <= 40);
+        for (const char* bar : {"ToolBar1", "ToolBar2"}) QVERIFY(w->findChild<QToolBar*>(QLatin1String(bar))->isVisible());
+        QVERIFY(w->findChild<QGroupBox*>(QStringLiteral("gr2"))->isVisible());
+        QVERIFY(w->findChild<QStatusBar*>(QStringLiteral("st1"))->isVisible());
+        Topt* opt = w->OptionsDialog();
+        QCOMPARE(opt->ColorDepthCombo->currentIndex(), 0);
+        QVERIFY(!opt->ThumbnailsBox->isChecked() && !opt->agif->isChecked());
+        QVERIFY(opt->CheckedLanguage().isEmpty());
+        // English is spoken when no language was ever chosen.
+        w->ProgramFolder = ProgramFolderWithLanguage(dir_);
+        w->LoadSettings();
+        QCOMPARE(opt->ColorDepthCombo->currentText(), QStringLiteral("Frequency of use"));
+        QCOMPARE(ActionText(*w, "File1"), QStringLiteral("File"));
+    }
+
+    void everySettingSurvivesARestart() {
+        ScriptedUi ui;
+        {
+            auto w = StartWindow({}, ui);
+            QVERIFY(w);
+            Topt* opt = w->OptionsDialog();
+            opt->ColorDepthCombo->setCurrentIndex(4);
+            QCOMPARE(GetDefaultColorMapping(), cmTripel); // applies at once, not on OK
+            opt->ThumbnailsBox->setChecked(true);
+            opt->agif->setChecked(true);
+            opt->r3->setChecked(true);
+            w->resize(610, 480);
+            w->move(30, 45);
+            for (const char* name : {"Frame5", "Statusbar1"}) w->findChild<QAction*>(QLatin1String(name))->trigger();
+            w->SaveSettings();
+        }
+        const auto s = OpenSettings();
+        QCOMPARE(s->value("Color").toInt(), 4);
+        QCOMPARE(s->value("Position").toInt(), 1);
+        QCOMPARE(s->value(".Gif").toInt(), 1);
+        QCOMPARE(s->value("Lang").toString(), QStringLiteral("UA"));
+        QCOMPARE(s->value("Standart").toInt(), 1);
+        QCOMPARE(s->value("Frame").toInt(), 0);
+        QCOMPARE(s->value("Ob inspector").toInt(), 1);
+        QCOMPARE(s->value("Status bar").toInt(), 0);
+        QCOMPARE(s->value("Width").toInt(), 610);
+        QCOMPARE(s->value("Height").toInt(), 480);
+
+        SetDefaultColorMapping(cmFrequency);
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        w->LoadSettings(); // StartWindow sized the window itself; the stored bounds win
+        Topt* opt = w->OptionsDialog();
+        QCOMPARE(opt->ColorDepthCombo->currentIndex(), 4);
+        QCOMPARE(GetDefaultColorMapping(), cmTripel);
+        QVERIFY(opt->ThumbnailsBox->isChecked());
+        QVERIFY(w->ThumbnailsReflectImagePosition());
+        QVERIFY(opt->agif->isChecked());
+        QVERIFY(opt->r3->isChecked());
+        QCOMPARE(ActionText(*w, "N13"), QString::fromUtf8("Допомогти авторові")); // follows the language at start-up
+        QCOMPARE(w->size(), QSize(610, 480));
+        QCOMPARE(w->pos(), QPoint(30, 45));
+        QVERIFY(w->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isVisible());
+        QVERIFY(!w->findChild<QToolBar*>(QStringLiteral("ToolBar2"))->isVisible());
+        QVERIFY(!w->findChild<QAction*>(QStringLiteral("Frame5"))->isChecked());
+        QVERIFY(!w->findChild<QStatusBar*>(QStringLiteral("st1"))->isVisible());
+        QVERIFY(w->findChild<QGroupBox*>(QStringLiteral("gr2"))->isVisible());
+    }
+
+    void badValuesFallBackAndNoLanguageKeepsTheStoredOne() {
+        OpenSettings()->setValue("Color", 9);
+        OpenSettings()->setValue("Lang", "ua");
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        QCOMPARE(w->OptionsDialog()->ColorDepthCombo->currentIndex(), 0);
+        QVERIFY(w->OptionsDialog()->r3->isChecked()); // compared without regard to case
+        w->OptionsDialog()->r3->group()->setExclusive(false);
+        w->OptionsDialog()->r3->setChecked(false);
+        w->SaveSettings();
+        QCOMPARE(OpenSettings()->value("Lang").toString(), QStringLiteral("ua"));
+        QVERIFY(ui.errors.isEmpty());
+    }
+
+    void onlyTheKeysOfTheFileAreFilled() {
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        QTemporaryDir program;
+        WriteLanguageFile(program, "[EN]\n21=New\n");
+        w->ProgramFolder = program.path();
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
+        QCOMPARE(ActionText(*w, "New1"), QStringLiteral("New"));
+        for (const char* empty : {"File1", "open1", "Recentfiles1", "Currentframe3", "AllFrames12", "Options2"})
+            QVERIFY2(ActionText(*w, empty).isEmpty(), empty);
+        QVERIFY(w->findChild<QAction*>(QStringLiteral("newbtn"))->toolTip().isEmpty());
+        QVERIFY(w->findChild<QGroupBox*>(QStringLiteral("gp1"))->title().isEmpty());
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Frame2Lbl"))->text(), QStringLiteral(" "));
+        Topt* opt = w->OptionsDialog();
+        QCOMPARE(opt->ColorDepthCombo->count(), 5); // items are still added, as empty lines
+        QVERIFY(opt->ColorDepthCombo->itemText(0).isEmpty());
+        QVERIFY(opt->windowTitle().isEmpty());
+        // An unknown section empties everything, "New" included.
+        w->LoadInterfaceTexts(QStringLiteral("DE"));
+        QVERIFY(ActionText(*w, "New1").isEmpty());
+    }
+
+    void switchingLanguageInOptionsKeepsTheMappingChoice() {
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        w->ProgramFolder = ProgramFolderWithLanguage(dir_);
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
+        Topt* opt = w->OptionsDialog();
+        w->optbtnClick();
+        QVERIFY(opt->isVisible());
+        QVERIFY(opt->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!opt->isModal());
+        opt->ColorDepthCombo->setCurrentIndex(2);
+        opt->r2->click();
+        QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QVERIFY(!opt->isVisible());
+        QCOMPARE(ActionText(*w, "File1"), QStringLiteral("Файл"));
+        QCOMPARE(w->findChild<QAction*>(QStringLiteral("optbtn"))->toolTip(), QStringLiteral("Настройки"));
+        QCOMPARE(ActionText(*w, "N13"), QStringLiteral("Помочь автору"));
+        QCOMPARE(opt->ColorDepthCombo->currentIndex(), 2);
+        QCOMPARE(opt->ColorDepthCombo->currentText(), QStringLiteral("Усечение 7x8x4"));
+        QCOMPARE(GetDefaultColorMapping(), cmCut784);
+        QCOMPARE(w->Texts.Text(msgSaveChanges), QStringLiteral("Анимация изменена. Сохранить изменения?"));
+
+        // OK without touching a language button reloads nothing.
+        w->ProgramFolder = dir_.filePath(QStringLiteral("nowhere"));
+        w->optbtnClick();
+        QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QCOMPARE(ActionText(*w, "File1"), QStringLiteral("Файл"));
+    }
+
+    void effectListKey176_data() {
+        QTest::addColumn<QByteArray>("line176");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty") << QByteArray("176=\n") << 15;
+        QTest::newRow("missing") << QByteArray() << 15;
+        QTest::newRow("text") << QByteArray("176=Emboss\n") << 16;
+    }
+    void effectListKey176() {
+        QFETCH(QByteArray, line176);
+        QFETCH(int, count);
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        // A stand-in for the effect wizard: the loader finds windows by name.
+        QWidget wizard;
+        wizard.setObjectName(QStringLiteral("Form1"));
+        auto* list = new QListWidget(&wizard);
+        list->setObjectName(QStringLiteral("list"));
+        list->addItem(QStringLiteral("stale"));
+        QTemporaryDir program;
+        QByteArray content = "[EN]\n160=Gaussian Blur\n175=Posterize\n" + line176;
+        WriteLanguageFile(program, content);
+        w->ProgramFolder = program.path();
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
+        QCOMPARE(list->count(), count);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Gaussian Blur"));
+        QCOMPARE(list->item(14)->text(), QStringLiteral("Posterize"));
+        if (count == 16) QCOMPARE(list->item(15)->text(), QStringLiteral("Emboss"));
+    }
+
+    void cyrillicAnsiFileIsRead() {
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        QStringEncoder cp1251("windows-1251");
+        QVERIFY(cp1251.isValid());
+        const QByteArray bytes = cp1251(QStringLiteral("[RUS]\n20=Файл\n82=Инспектор объектов\n"));
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString asUtf8 = utf8(bytes);
+        QVERIFY(utf8.hasError()); // the file is really not UTF-8
+        QTemporaryDir program;
+        WriteLanguageFile(program, bytes);
+        w->ProgramFolder = program.path();
+        w->LoadInterfaceTexts(QStringLiteral("rus"));
+        QCOMPARE(ActionText(*w, "File1"), QStringLiteral("Файл"));
+        QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("gr2"))->title(), QStringLiteral("Инспектор объектов"));
+    }
+
+    void languageFileHasEveryKeyInEverySection() {
+        InterfaceTexts en, rus, ua;
+        en.Load(RealLanguageFile(), QStringLiteral("EN"));
+        rus.Load(RealLanguageFile(), QStringLiteral("RUS"));
+        ua.Load(RealLanguageFile(), QStringLiteral("UA"));
+        QList<int> keys;
+        for (int k = 1; k <= 19; ++k) keys << k;
+        for (int k = 20; k <= 38; ++k) keys << k;
+        for (int k = 40; k <= 57; ++k) keys << k;
+        for (int k = 60; k <= 96; ++k) keys << k;
+        for (int k = 100; k <= 117; ++k) keys << k;
+        for (int k = 120; k <= 121; ++k) keys << k;
+        for (int k = 123; k <= 143; ++k) keys << k;
+        for (int k = 150; k <= 175; ++k) if (k != 171) keys << k;
+        for (int k = 177; k <= 184; ++k) keys << k;
+        for (int k : {200, 201, 203, 204, 205, 206}) keys << k;
+        for (int k = 211; k <= 246; ++k) keys << k;
+        for (int k : keys) {
+            for (const InterfaceTexts* t : {&en, &rus, &ua})
+                QVERIFY2(!t->Text(k).isEmpty(), qPrintable(QString::number(k)));
+        }
+        QCOMPARE(en.Text(85), QStringLiteral("Left:  ")); // trailing blanks kept
+        QVERIFY(en.Text(176).isEmpty() && rus.Text(176).isEmpty() && ua.Text(176).isEmpty());
+        QCOMPARE(rus.Text(20), QStringLiteral("Файл"));
+        QCOMPARE(ua.Text(113), QStringLiteral("Мова"));
+    }
+
+    void associationIsWrittenAndRemoved() {
+        XdgScope xdg;
+        QDir().mkpath(QFileInfo(xdg.MimeApps()).absolutePath());
+        QFile list(xdg.MimeApps());
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("[Default Applications]\nimage/gif=viewer.desktop\ntext/plain=edit.desktop\n");
+        list.close();
+
+        QVERIFY(RegisterGifAssociation(true, QStringLiteral("/opt/my tools/korbelt")).isEmpty());
+        QByteArray mime = ReadAll(xdg.MimeApps());
+        QVERIFY(mime.contains("image/gif=korbelt.desktop\n"));
+        QVERIFY(!mime.contains("viewer.desktop"));
+        QVERIFY(mime.contains("text/plain=edit.desktop"));
+        const QByteArray desktop = ReadAll(xdg.Desktop());
+        QVERIFY(desktop.contains("Exec=\"/opt/my tools/korbelt\" %f"));
+        QVERIFY(desktop.contains("MimeType=image/gif;"));
+
+        QVERIFY(RegisterGifAssociation(false, QStringLiteral("/opt/my tools/korbelt")).isEmpty());
+        mime = ReadAll(xdg.MimeApps());
+        QVERIFY(!mime.contains("image/gif"));
+        QVERIFY(mime.contains("text/plain=edit.desktop"));
+        QVERIFY(!QFile::exists(xdg.Desktop()));
+    }
+
+    void clickingAgifTwiceStillRewritesTheAssociation() {
+        XdgScope xdg;
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        Topt* opt = w->OptionsDialog();
+        opt->agif->setChecked(true);
+        w->optbtnClick();
+        opt->agif->click();
+        opt->agif->click();
+        QVERIFY(opt->agif->isChecked());
+        QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QVERIFY(QFile::exists(xdg.Desktop()));
+        QVERIFY(ReadAll(xdg.MimeApps()).contains("image/gif=korbelt.desktop"));
+        // Untouched in the next showing: nothing is written.
+        QFile::remove(xdg.Desktop());
+        w->optbtnClick();
+        QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QVERIFY(!QFile::exists(xdg.Desktop()));
+        QVERIFY(ui.errors.isEmpty());
+    }
+
+    void associationFailureIsReported() {
+        XdgScope xdg;
+        // A file where the config folder should be makes writing impossible.
+        QFile blocker(xdg.dir.filePath(QStringLiteral("config")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        Topt* opt = w->OptionsDialog();
+        w->optbtnClick();
+        opt->agif->click();
+        QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QCOMPARE(ui.errors.size(), 1);
+    }
+
+    void recentFilesKeepTheTenNewest() {
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        QStringList opened;
+        for (int i = 0; i < 11; ++i) {
+            opened << QStringLiteral("/pics/walk%1.v2.gif").arg(i);
+            w->AddRecentFile(opened.last());
+        }
+        QStringList expected;
+        for (int i = 10; i >= 1; --i) expected << opened[i];
+        QCOMPARE(RecentEntries(*w), expected);
+        QCOMPARE(w->findChild<QMenu*>(QStringLiteral("Recentfiles1"))->actions().first()->text(),
+                 QStringLiteral("walk10.gif"));
+
+        // The same name in another folder shares the entry; the newer path wins.
+        w->AddRecentFile(QStringLiteral("C:\\a\\WALK5.gif"));
+        QCOMPARE(RecentEntries(*w).size(), 10);
+        QCOMPARE(RecentEntries(*w).first(), QStringLiteral("C:\\a\\WALK5.gif"));
+        QVERIFY(!RecentEntries(*w).contains(opened[5]));
+
+        // Order survives a restart.
+        const QStringList before = RecentEntries(*w);
+        w->SaveRecentFiles();
+        auto again = StartWindow({}, ui);
+        QVERIFY(again);
+        QCOMPARE(RecentEntries(*again), before);
+        QVERIFY(ui.errors.isEmpty());
+    }
+
+    void choosingAnEntryOpensInPlaceOrDoesNothing() {
+        QTemporaryDir files;
+        const QString a = WriteNumberedAnimation(files, QStringLiteral("a.gif"), 2);
+        const QString b = WriteNumberedAnimation(files, QStringLiteral("b.gif"), 3);
+        const QString gone = files.filePath(QStringLiteral("gone.gif"));
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        w->AddRecentFile(a);
+        w->AddRecentFile(gone);
+        w->AddRecentFile(b);
+        const QStringList before = RecentEntries(*w);
+        QList<QAction*> entries = w->findChild<QMenu*>(QStringLiteral("Recentfiles1"))->actions();
+        entries[1]->trigger(); // the deleted file
+        QVERIFY(w->CurrentFileName.isEmpty());
+        QCOMPARE(RecentEntries(*w), before);
+        entries[2]->trigger(); // a.gif, at the bottom
+        QCOMPARE(w->CurrentFileName, a);
+        QCOMPARE(w->Document->FrameCount(), 2);
+        QCOMPARE(RecentEntries(*w), before);
+        // Opening it by other means moves it to the top.
+        w->OpenDocumentFile(a);
+        QCOMPARE(RecentEntries(*w).first(), a);
+    }
+
+    void fileNameRoutines_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("windows") << "C:\\pics\\walk.gif" << "C:\\pics" << "walk.gif" << "gif" << "walk.gif";
+        QTest::newRow("two dots") << "C:\\pics\\walk.v2.gif" << "C:\\pics" << "walk.v2.gif" << "gif" << "walk.gif";
+        QTest::newRow("no extension") << "/home/u/file" << "/home/u" << "file" << "" << "file.";
+        QTest::newRow("drive root") << "C:\\prog.exe" << "C:" << "prog.exe" << "exe" << "prog.exe";
+        QTest::newRow("drive relative") << "C:x.gif" << "C" << "x.gif" << "gif" << "x.gif";
+        QTest::newRow("dotted folder") << "C:\\dir.old\\file" << "C:\\dir.old" << "file" << "" << "file.";
+        QTest::newRow("unix dotted folder") << "/a.b/c" << "/a.b" << "c" << "" << "c.";
+        QTest::newRow("bare") << "x.gif" << "" << "x.gif" << "gif" << "x.gif";
+    }
+    void fileNameRoutines() {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QFETCH(QString, display);
+        QCOMPARE(FolderPart(path), folder);
+        QCOMPARE(FileNamePart(path), name);
+        QCOMPARE(ExtensionOf(path), extension);
+        QCOMPARE(HasExtension(path), !extension.isEmpty());
+        QCOMPARE(RecentDisplayName(path), display);
+        QCOMPARE(ReverseText(QStringLiteral("abc.gif")), QStringLiteral("fig.cba"));
+        QCOMPARE(NameBeforeDot(path), display.left(display.indexOf(u'.')));
+    }
+};
+
+int RunShellTests(int argc, char** argv) {
+    ShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ShellTest.moc"
