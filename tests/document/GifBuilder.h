@@ -62,4 +62,18 @@ struct GifBuilder {
     GifBuilder& Trailer() { return Raw({0x3B}); }
 };
 
+// Noisy 2-bit pixels (100 x 100), so the image data span several sub-blocks.
+inline std::vector<uint8_t> NoisyPixels() {
+    std::vector<uint8_t> pixels(100 * 100);
+    uint32_t seed = 12345;
+    for (auto& p : pixels) p = uint8_t((seed = seed * 1103515245u + 12345u) >> 30);
+    return pixels;
+}
+
+// A one-frame file of NoisyPixels() whose last 20 bytes are missing: the cut falls inside the last sub-block.
+inline std::vector<uint8_t> CutNoisyFile() {
+    auto full = GifBuilder().Header("GIF89a", 100, 100).Image(100, 100, NoisyPixels()).Trailer().bytes;
+    return std::vector<uint8_t>(full.begin(), full.end() - 20);
+}
+
 } // namespace korbelt::test

@@ -143,12 +143,8 @@ TEST(GifReader, ExtraBytesAfterTheLastImageAreIgnored) {
 }
 
 TEST(GifReader, DataCutInsideASubBlockOpenDamaged) {
-    // Noisy pixels, so the data span several sub-blocks; the cut falls inside the last one.
-    std::vector<uint8_t> pixels(100 * 100);
-    uint32_t seed = 12345;
-    for (auto& p : pixels) p = uint8_t((seed = seed * 1103515245u + 12345u) >> 30);
-    auto full = GifBuilder().Header("GIF89a", 100, 100).Image(100, 100, pixels).Trailer().bytes;
-    std::vector<uint8_t> cut(full.begin(), full.end() - 20);
+    const std::vector<uint8_t> pixels = korbelt::test::NoisyPixels();
+    const std::vector<uint8_t> cut = korbelt::test::CutNoisyFile();
     TGIFImage doc;
     doc.ReadGif(cut.data(), cut.size());
     ASSERT_EQ(doc.FrameCount(), 1);
