@@ -4,6 +4,8 @@
 // are skipped.
 #include "Tmain.h"
 
+#include "commands/CommandTable.h"
+
 #include "document/ColorMapping.h"
 
 #include <QAbstractButton>
@@ -39,43 +41,8 @@ struct ListTarget {
 };
 
 const Target kTargets[] = {
-    // main window, tool buttons
-    {1, nullptr, "newbtn", Kind::Hint}, {2, nullptr, "openbtn", Kind::Hint}, {3, nullptr, "savebtn", Kind::Hint},
-    {4, nullptr, "saveasbtn", Kind::Hint}, {5, nullptr, "previewbtn", Kind::Hint},
-    {6, nullptr, "undobtn", Kind::Hint}, {7, nullptr, "cutbtn", Kind::Hint}, {8, nullptr, "copybtn", Kind::Hint},
-    {9, nullptr, "pastebtn", Kind::Hint}, {10, nullptr, "optbtn", Kind::Hint}, {11, nullptr, "insertbtn", Kind::Hint},
-    {12, nullptr, "deletebtn", Kind::Hint}, {13, nullptr, "clearbtn", Kind::Hint},
-    {14, nullptr, "Firstbtn", Kind::Hint}, {15, nullptr, "upbtn", Kind::Hint}, {16, nullptr, "downbtn", Kind::Hint},
-    {17, nullptr, "Lastbtn", Kind::Hint}, {18, nullptr, "numbtn", Kind::Hint},
-    {19, nullptr, "Getformat1", Kind::Hint}, {50, nullptr, "Setformat1", Kind::Hint},
-    {57, nullptr, "edit3", Kind::Hint}, {203, nullptr, "redusbtn", Kind::Hint},
-    {233, nullptr, "printbtn", Kind::Hint}, {205, nullptr, "testbtn", Kind::Hint},
-    {62, nullptr, "anibtn", Kind::Hint}, {63, nullptr, "efbtn", Kind::Hint}, {76, nullptr, "helpbtn", Kind::Hint},
-    {72, nullptr, "centbtn", Kind::Hint}, {71, nullptr, "resizebbtn", Kind::Hint},
-    // main window, menus
-    {20, nullptr, "File1"}, {21, nullptr, "New1"}, {22, nullptr, "open1"}, {23, nullptr, "Save1"},
-    {24, nullptr, "Saveas1"}, {25, nullptr, "Merge1"}, {26, nullptr, "Return1"}, {27, nullptr, "imp1"},
-    {28, nullptr, "exp1"}, {29, nullptr, "Preview1"}, {29, "PreviewForm", nullptr, Kind::Window},
-    {30, nullptr, "Exit2"}, {38, nullptr, "Send1"}, {70, nullptr, "Saveframeas1"}, {79, nullptr, "Recentfiles1"},
-    {233, nullptr, "Print1"}, {205, nullptr, "test2"}, {205, nullptr, "est1"}, {31, nullptr, "Edit1"},
-    {32, nullptr, "Undo1"}, {33, nullptr, "Cut1"}, {34, nullptr, "Copy1"}, {35, nullptr, "Paste1"},
-    {36, nullptr, "Pasteasnew1"}, {37, nullptr, "ClearBuffer1"}, {40, nullptr, "Frames1"},
-    {41, nullptr, "Insertframe1"}, {41, nullptr, "Insertframe2"}, {42, nullptr, "Deleteframe1"},
-    {42, nullptr, "Deleteframe2"}, {43, nullptr, "Erase2"}, {43, nullptr, "Erase1"}, {44, nullptr, "First1"},
-    {44, nullptr, "Firstframe1"}, {45, nullptr, "Up1"}, {45, nullptr, "Moveup1"}, {46, nullptr, "Down1"},
-    {46, nullptr, "Movedown1"}, {47, nullptr, "Last1"}, {47, nullptr, "Lastframe1"},
-    {48, nullptr, "Framenumber1"}, {48, nullptr, "Framenumber2"}, {49, nullptr, "GetFrameformat2"},
-    {50, nullptr, "SetFrameformat2"}, {51, nullptr, "Setformattoall1"}, {96, nullptr, "Edit2"},
-    {96, nullptr, "Editframe1"}, {52, nullptr, "View1"}, {53, nullptr, "Standart1"}, {54, nullptr, "Frame5"},
-    {55, nullptr, "ObjectInspector1"}, {56, nullptr, "Statusbar1"}, {60, nullptr, "Options1"},
-    {61, nullptr, "Options2"}, {62, nullptr, "Animation1"}, {63, nullptr, "Effects1"}, {63, "Form1", "Label2"},
-    {64, nullptr, "Tools"}, {65, nullptr, "Rotate1"}, {65, nullptr, "Rotate2"}, {66, nullptr, "Other1"},
-    {66, nullptr, "Jther2"}, {67, nullptr, "Mirrow1"}, {67, nullptr, "Mirrow2"}, {68, nullptr, "Horisontal1"},
-    {68, nullptr, "Horisontal2"}, {69, nullptr, "Vertical1"}, {69, nullptr, "Vertical2"}, {71, nullptr, "Resize1"},
-    {72, nullptr, "Centered1"}, {72, nullptr, "Centered2"}, {73, nullptr, "Grayscale1"},
-    {74, nullptr, "Optimize1"}, {204, nullptr, "Start2"}, {203, nullptr, "Reduce1"},
-    {228, nullptr, "Resizeanimation1"}, {229, nullptr, "urnorder1"}, {75, nullptr, "Help1"},
-    {76, nullptr, "Help2"}, {77, nullptr, "Homepage1"}, {78, nullptr, "About1"},
+    // The main window's commands and menus take their texts from the command table.
+    {29, "PreviewForm", nullptr, Kind::Window}, {63, "Form1", "Label2"},
     // main window, thumbnails and inspector
     {80, nullptr, "gp1"}, {80, "Form1", "Label1"}, {81, "Form1", "Label4"}, {81, "PreviewForm", "Label1"},
     {82, nullptr, "gr2"}, {83, nullptr, "Label8"}, {84, nullptr, "Label11"}, {85, nullptr, "Label9"},
@@ -151,14 +118,15 @@ QList<QObject*> FindInWindow(QWidget* window, const char* name) {
     return found;
 }
 
-void ApplyHint(QObject* target, const QString& text) {
-    // "short|long": the short part is the tool tip, the long one goes to the status bar.
+// "short|long": the short part is the tool tip, the long one goes to the status bar.
+std::pair<QString, QString> SplitHint(const QString& text) {
     const qsizetype bar = text.indexOf(u'|');
-    const QString shortHint = bar < 0 ? text : text.left(bar);
-    const QString longHint = bar < 0 ? text : text.mid(bar + 1);
+    return {bar < 0 ? text : text.left(bar), bar < 0 ? text : text.mid(bar + 1)};
+}
+
+void ApplyHint(QObject* target, const QString& text) {
+    const auto [shortHint, longHint] = SplitHint(text);
     if (auto* a = qobject_cast<QAction*>(target)) {
-        // A tool button's action has no caption of its own; Qt would show its text as the tip.
-        a->setText(shortHint);
         a->setToolTip(shortHint);
         a->setStatusTip(longHint);
     } else if (auto* w = qobject_cast<QWidget*>(target)) {
@@ -202,6 +170,25 @@ void FillList(QObject* target, const QStringList& texts, const ListTarget& list)
 
 } // namespace
 
+// Each command's caption and hint; a command that appears only on a tool bar
+// has no caption of its own and shows its short hint where a caption would be.
+void Tmain::ApplyCommandTexts() {
+    for (const CommandSpec& spec : Commands()) {
+        QAction* action = CommandAction(spec.id);
+        if (spec.captionKey) action->setText(Texts.Text(spec.captionKey));
+        if (spec.hintKey) {
+            const auto [shortHint, longHint] = SplitHint(Texts.Text(spec.hintKey));
+            if (!spec.captionKey) action->setText(shortHint);
+            action->setToolTip(shortHint);
+            action->setStatusTip(longHint);
+        }
+    }
+    for (const auto& layout : {MainMenuLayout(), PopupMenuLayout()})
+        for (const LayoutEntry& e : layout)
+            if (e.kind == EntryKind::SubmenuBegin && e.captionKey)
+                submenus_.value(QLatin1String(e.name))->setText(Texts.Text(e.captionKey));
+}
+
 void Tmain::LoadInterfaceTexts(const QString& code) {
     Texts.Load(ProgramFolder + QStringLiteral("/language.lng"), code);
 
@@ -213,26 +200,12 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
             window->setWindowTitle(text);
             continue;
         }
-        QList<QObject*> objects;
-        if (!t.window) {
-            // The main window's commands: the action carries caption and hint for menu and tool bar alike.
-            if (QAction* a = Action(t.object)) objects << a;
-            else objects = FindInWindow(this, t.object);
-        } else {
-            objects = FindInWindow(window, t.object);
-        }
-        for (QObject* o : objects) {
+        for (QObject* o : FindInWindow(window, t.object)) {
             if (t.kind == Kind::Hint) ApplyHint(o, text);
             else ApplyCaption(o, text);
         }
     }
-    // The transformation sub-menus share one text for all fifteen "Current frame" and "All Frames" items.
-    for (int n = 1; n <= 15; ++n) {
-        if (QAction* a = Action(QByteArray("Currentframe" + QByteArray::number(n)).constData()))
-            a->setText(Texts.Text(226));
-        if (QAction* a = Action(QByteArray("AllFrames" + QByteArray::number(n)).constData()))
-            a->setText(Texts.Text(227));
-    }
+    ApplyCommandTexts();
     // The cells' frame labels are followed by the number after one blank.
     for (int n = 1; n <= 4; ++n)
         if (auto* label = findChild<QLabel*>(QStringLiteral("Frame%1Lbl").arg(n)))
@@ -247,7 +220,7 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
     }
     // The resize window is titled like the menu command that opens it.
     if (QWidget* resize = FindWindow(this, "resfrm"))
-        if (QAction* a = Action("Resize1")) resize->setWindowTitle(a->text());
+        resize->setWindowTitle(CommandAction(CommandId::ResizeFrame)->text());
 }
 
 } // namespace korbelt

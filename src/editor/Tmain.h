@@ -2,15 +2,19 @@
 // The main editor window: menus, two tool bars, the strip of four thumbnail
 // cells, the inspector group, the progress bar and the status bar, and the
 // window's state record. The implementation is split by concern:
-//   TmainLayout.cpp   building the widgets, tool bars and the strip cells
-//   TmainMenus.cpp    the menu bar and the thumbnails' context menu
+//   TmainLayout.cpp   building the widgets and the strip cells
+//   TmainMenus.cpp    menus, tool bars and the context menu, built from the command table
+//   TmainCommands.cpp running commands: the command context, command states, the handler forwards
 //   TmainStartup.cpp  start-up, opening a file, progress, wait cursor, closing
 //   TmainStrip.cpp    the thumbnail strip: selection, scrolling, painting, cell layout
-//   TmainStatus.cpp   status bar, caption, command states, View commands
-//   TmainCommands.cpp handlers of the commands that are not built yet
-//   TmainShellHooks.cpp settings, recent files, inspector and drops, still empty
+//   TmainStatus.cpp   status bar, caption, window parts
+//   TmainShellHooks.cpp settings, recent files, inspector and drops
+//   Language.cpp      the language loader
+// The commands themselves live in commands/ (see docs/architecture.md).
 #include "InterfaceTexts.h"
 #include "ThumbnailCache.h"
+#include "commands/CommandContext.h"
+#include "commands/CommandTable.h"
 #include "document/GIFImage.h"
 
 #include <QHash>
@@ -20,7 +24,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -89,6 +95,17 @@ public:
     void FormResize();
     void UpdateInspector();
     bool ClipboardHasPicture() const;
+    // Runs a command of the table through the command runner; false when it
+    // was refused (another operation is running) or its work is not built.
+    bool RunCommand(CommandId id);
+    // True while a command or an opening runs and may pump events.
+    bool IsBusy() const { return busy_; }
+    // The action of a command, by id or by the object name of any of its
+    // appearances (menu item, tool button, pop-up item) or of a sub-menu.
+    QAction* CommandAction(CommandId id) const;
+    QAction* CommandAction(const QString& objectName) const;
+    void SetWindowPartVisible(WindowPart part, bool on);
+    bool IsWindowPartVisible(WindowPart part) const;
     ThumbnailCache& Thumbnails() { return thumbnails_; }
     QString StatusPanelText(int panel) const;
     // The Options check box "Thumbnails Reflect Image Position"; changing it repaints at once.
@@ -107,7 +124,7 @@ public:
     Topt* OptionsDialog(); // created with the first use, lives as long as the window
     void DropFiles(const QStringList& paths);
 
-    // ---- command handlers ----
+    // ---- command handlers: each forwards to its row of the command table ----
     void newbtnClick();
     void openbtnClick();
     void savebtnClick();
@@ -185,6 +202,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* event) override;
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
@@ -195,16 +213,21 @@ private:
         QLabel* frameLabel = nullptr, *number = nullptr, *clock = nullptr, *time = nullptr;
     };
 
+    class Context;
+    friend class Context;
+
     // layout
+    void BuildCommandActions();
     void BuildToolBars();
     void BuildMenus();
     void BuildPopupMenu();
+    void AddLayout(QWidget* root, std::span<const LayoutEntry> entries);
     void BuildClientArea();
     Cell BuildCell(int tag);
     void BuildStatusBar();
-    QAction* MakeAction(const char* name, const QString& caption, void (Tmain::*handler)());
-    QAction* Action(const char* name) const;
-    void SetActionsEnabled(std::initializer_list<const char*> names, bool on);
+    QAction* Action(const char* name) const { return CommandAction(QLatin1String(name)); }
+    void SetCommandEnabled(CommandId id, bool on);
+    void ApplyCommandTexts();
 
     // start-up and shut-down
     void FormCreate();
@@ -217,6 +240,8 @@ private:
     void AttachDocumentReactions(TGIFImage& document);
 
     void SetStatusText(int panel, const QString& text);
+    void SetCommandsBusy(bool busy);
+    QWidget* WindowPartWidget(WindowPart part) const;
     QString Message(int key) const { return Texts.Text(key); }
 
     UiServices& ui_;
@@ -228,7 +253,12 @@ private:
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation
     int waitDepth_ = 0;
     ThumbnailCache thumbnails_;
-    QHash<QString, QAction*> actions_;
+    std::unique_ptr<Context> context_;
+    std::vector<QAction*> commandActions_;                 // one per row of the command table
+    std::vector<std::pair<QAction*, Enabling>> ruledMenus_; // sub-menus with an enabling rule
+    QHash<QString, QAction*> submenus_;                    // sub-menus by object name
+    bool busy_ = false;
+    QString stateText_; // status panel 0 without the hint shown over it
 
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
@@ -244,7 +274,6 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QMenu* Tools = nullptr;
     QMenu* Recentfiles1 = nullptr;
-    QAction* N13 = nullptr;
     QTimer* Timer1 = nullptr;
 };
 

@@ -1,83 +1,129 @@
-// Handlers of the commands whose work is not built yet. Each command is in
-// its menus and tool bars, enabled by the command-state rules, and does
-// nothing until its work lands here.
-#include "Tmain.h"
+// Running the commands of the table: the command context over the window,
+// the enabling of the commands, and the handler names of the window, each a
+// one-line forward to its row.
+#include "TmainContext.h"
+
+#include "Topt.h"
+#include "commands/CommandRunner.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMenu>
 
 namespace korbelt {
 
-// Document commands: New, Open, Return (Save and Save as are in TmainSave.cpp).
-void Tmain::newbtnClick() {}
-void Tmain::openbtnClick() {}
-void Tmain::Return1Click() {}
+void Tmain::Context::DocumentReplaced() {
+    w_.RepaintThumbnails();
+    w_.UpdateTitle();
+    w_.UpdateCommandStates();
+    w_.UpdateStatusBar();
+}
 
-// Side commands: save frame, send, print, test page, external editing, help, home page, about.
-void Tmain::Saveframeas1Click() {}
-void Tmain::Send1Click() {}
-void Tmain::Print1Click() {}
-void Tmain::test2Click() {}
-void Tmain::Edit2Click() {}
-void Tmain::Help2Click() {}
-void Tmain::Homepage1Click() {}
-void Tmain::About1Click() {}
-void Tmain::N13Click() {}
+void Tmain::Context::ShowOptions() {
+    Topt* dialog = w_.OptionsDialog();
+    dialog->show();
+    dialog->raise();
+}
 
-// Video import and export.
-void Tmain::imp1Click() {}
-void Tmain::exp1Click() {}
+bool Tmain::RunCommand(CommandId id) { return korbelt::RunCommand(*context_, Command(id)); }
 
-// Preview window.
-void Tmain::previewbtnClick() {}
+// While busy, every command that touches the document is disabled as well as
+// refused, so menus and tool bars show what can be chosen.
+void Tmain::SetCommandsBusy(bool busy) {
+    if (busy_ == busy) return;
+    busy_ = busy;
+    if (!busy) {
+        UpdateCommandStates();
+        return;
+    }
+    for (const CommandSpec& spec : Commands())
+        if (!(spec.flags & kWindowOnly)) CommandAction(spec.id)->setEnabled(false);
+}
 
-// Clipboard and undo.
-void Tmain::undobtnClick() {}
-void Tmain::cutbtnClick() {}
-void Tmain::copybtnClick() {}
-void Tmain::pastebtnClick() {}
-void Tmain::Pasteasnew1Click() {}
-void Tmain::ClearBuffer1Click() {}
+void Tmain::SetCommandEnabled(CommandId id, bool on) {
+    const CommandSpec& spec = Command(id);
+    // A command whose work is not built is never offered.
+    CommandAction(id)->setEnabled(on && spec.handler && !(busy_ && !(spec.flags & kWindowOnly)));
+}
 
-// Frame list commands.
-void Tmain::insertbtnClick() {}
-void Tmain::deletebtnClick() {}
-void Tmain::clearbtnClick() {}
-void Tmain::FirstbtnClick() {}
-void Tmain::upbtnClick() {}
-void Tmain::downbtnClick() {}
-void Tmain::LastbtnClick() {}
-void Tmain::numbtnClick() {}
-void Tmain::Getformat1Click() {}
-void Tmain::Setformat1Click() {}
-void Tmain::Setformattoall1Click() {}
+void Tmain::UpdateCommandStates() {
+    const TGIFImage& doc = *Document;
+    DocumentState state;
+    state.frameCount = doc.IsEmpty() ? 0 : doc.FrameCount();
+    state.currentIndex = doc.CurrentIndex();
+    state.undoHoldsFrames = !UndoSnapshot->IsEmpty();
+    state.clipboardHasPicture = clipboardHasPicture_;
+    state.hasFileName = !CurrentFileName.isEmpty();
+    for (const CommandSpec& spec : Commands()) SetCommandEnabled(spec.id, Holds(spec.enabling, state));
+    for (const auto& [menu, rule] : ruledMenus_) menu->setEnabled(Holds(rule, state));
+    gr2->setEnabled(Holds(Enabling::Frame, state));
+}
 
-// Effects, file optimiser and colour reduction.
-void Tmain::Effectmanager1Click() {}
-void Tmain::Start2Click() {}
-void Tmain::est1Click() {}
-void Tmain::Reduce1Click() {}
-
-// Transformations: rotate, mirror, centre, grayscale, resize, order, merge.
-void Tmain::N901Click() {}
-void Tmain::AllFrames1Click() {}
-void Tmain::N1801Click() {}
-void Tmain::AllFrames2Click() {}
-void Tmain::N2701Click() {}
-void Tmain::AllFrames3Click() {}
-void Tmain::Other1Click() {}
-void Tmain::AllFrames4Click() {}
-void Tmain::Horisontal1Click() {}
-void Tmain::AllFrames5Click() {}
-void Tmain::Vertical1Click() {}
-void Tmain::AllFrames6Click() {}
-void Tmain::Centered1Click() {}
-void Tmain::AllFrames8Click() {}
-void Tmain::Currentframe7Click() {}
-void Tmain::AllFrames7Click() {}
-void Tmain::Resize1Click() {}
-void Tmain::Resizeanimation1Click() {}
-void Tmain::urnorder1Click() {}
-void Tmain::Merge1Click() {}
-
-// Options and the animation's properties.
-void Tmain::Animation1Click() {}
+// The handler names of the window.
+void Tmain::newbtnClick() { RunCommand(CommandId::New); }
+void Tmain::openbtnClick() { RunCommand(CommandId::Open); }
+void Tmain::savebtnClick() { RunCommand(CommandId::Save); }
+void Tmain::saveasbtnClick() { RunCommand(CommandId::SaveAs); }
+void Tmain::Saveframeas1Click() { RunCommand(CommandId::SaveFrameAs); }
+void Tmain::Merge1Click() { RunCommand(CommandId::Merge); }
+void Tmain::Return1Click() { RunCommand(CommandId::Return); }
+void Tmain::Send1Click() { RunCommand(CommandId::Send); }
+void Tmain::Print1Click() { RunCommand(CommandId::Print); }
+void Tmain::imp1Click() { RunCommand(CommandId::Import); }
+void Tmain::exp1Click() { RunCommand(CommandId::Export); }
+void Tmain::test2Click() { RunCommand(CommandId::TestPage); }
+void Tmain::previewbtnClick() { RunCommand(CommandId::Preview); }
+void Tmain::Exit2Click() { RunCommand(CommandId::Exit); }
+void Tmain::undobtnClick() { RunCommand(CommandId::Undo); }
+void Tmain::cutbtnClick() { RunCommand(CommandId::Cut); }
+void Tmain::copybtnClick() { RunCommand(CommandId::Copy); }
+void Tmain::pastebtnClick() { RunCommand(CommandId::Paste); }
+void Tmain::Pasteasnew1Click() { RunCommand(CommandId::PasteAsNew); }
+void Tmain::ClearBuffer1Click() { RunCommand(CommandId::ClearBuffer); }
+void Tmain::Edit2Click() { RunCommand(CommandId::EditFrame); }
+void Tmain::insertbtnClick() { RunCommand(CommandId::InsertFrame); }
+void Tmain::deletebtnClick() { RunCommand(CommandId::DeleteFrame); }
+void Tmain::clearbtnClick() { RunCommand(CommandId::EraseAll); }
+void Tmain::FirstbtnClick() { RunCommand(CommandId::FirstFrame); }
+void Tmain::upbtnClick() { RunCommand(CommandId::UpFrame); }
+void Tmain::downbtnClick() { RunCommand(CommandId::DownFrame); }
+void Tmain::LastbtnClick() { RunCommand(CommandId::LastFrame); }
+void Tmain::numbtnClick() { RunCommand(CommandId::FrameNumber); }
+void Tmain::Getformat1Click() { RunCommand(CommandId::GetFormat); }
+void Tmain::Setformat1Click() { RunCommand(CommandId::SetFormat); }
+void Tmain::Setformattoall1Click() { RunCommand(CommandId::SetFormatToAll); }
+void Tmain::Standart1Click() { RunCommand(CommandId::ViewStandardBar); }
+void Tmain::Frame5Click() { RunCommand(CommandId::ViewFrameBar); }
+void Tmain::ObjectInspector1Click() { RunCommand(CommandId::ViewInspector); }
+void Tmain::Statusbar1Click() { RunCommand(CommandId::ViewStatusBar); }
+void Tmain::Effectmanager1Click() { RunCommand(CommandId::EffectManager); }
+void Tmain::Start2Click() { RunCommand(CommandId::OptimizeStart); }
+void Tmain::est1Click() { RunCommand(CommandId::OptimizeTest); }
+void Tmain::Reduce1Click() { RunCommand(CommandId::ReducePalette); }
+void Tmain::N901Click() { RunCommand(CommandId::Rotate90); }
+void Tmain::AllFrames1Click() { RunCommand(CommandId::Rotate90All); }
+void Tmain::N1801Click() { RunCommand(CommandId::Rotate180); }
+void Tmain::AllFrames2Click() { RunCommand(CommandId::Rotate180All); }
+void Tmain::N2701Click() { RunCommand(CommandId::Rotate270); }
+void Tmain::AllFrames3Click() { RunCommand(CommandId::Rotate270All); }
+void Tmain::Other1Click() { RunCommand(CommandId::RotateOther); }
+void Tmain::AllFrames4Click() { RunCommand(CommandId::RotateOtherAll); }
+void Tmain::Horisontal1Click() { RunCommand(CommandId::MirrorHorizontal); }
+void Tmain::AllFrames5Click() { RunCommand(CommandId::MirrorHorizontalAll); }
+void Tmain::Vertical1Click() { RunCommand(CommandId::MirrorVertical); }
+void Tmain::AllFrames6Click() { RunCommand(CommandId::MirrorVerticalAll); }
+void Tmain::Centered1Click() { RunCommand(CommandId::Center); }
+void Tmain::AllFrames8Click() { RunCommand(CommandId::CenterAll); }
+void Tmain::Currentframe7Click() { RunCommand(CommandId::Grayscale); }
+void Tmain::AllFrames7Click() { RunCommand(CommandId::GrayscaleAll); }
+void Tmain::Resize1Click() { RunCommand(CommandId::ResizeFrame); }
+void Tmain::Resizeanimation1Click() { RunCommand(CommandId::ResizeAnimation); }
+void Tmain::urnorder1Click() { RunCommand(CommandId::TurnOrder); }
+void Tmain::optbtnClick() { RunCommand(CommandId::Options); }
+void Tmain::Animation1Click() { RunCommand(CommandId::Animation); }
+void Tmain::Help2Click() { RunCommand(CommandId::Help); }
+void Tmain::Homepage1Click() { RunCommand(CommandId::HomePage); }
+void Tmain::About1Click() { RunCommand(CommandId::About); }
+void Tmain::N13Click() { RunCommand(CommandId::HelpAuthor); }
 
 } // namespace korbelt

@@ -1,6 +1,6 @@
-// Building the main window: tool bars, the strip of thumbnail cells, the
-// inspector group, the progress bar and the status bar.
-#include "Tmain.h"
+// Building the main window: the strip of thumbnail cells, the inspector
+// group, the progress bar and the status bar.
+#include "TmainContext.h"
 
 #include "EditorIcons.h"
 #include "PaintBox.h"
@@ -19,8 +19,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korbelt {
@@ -39,6 +37,8 @@ Tmain::Tmain(const QStringList& arguments, UiServices& ui, QWidget* parent)
     Document = std::make_unique<TGIFImage>();
     UndoSnapshot = std::make_unique<TGIFImage>();
 
+    context_ = std::make_unique<Context>(*this);
+    BuildCommandActions();
     BuildToolBars();
     BuildClientArea();
     BuildStatusBar();
@@ -67,89 +67,6 @@ Tmain::~Tmain() {
         Document->OnProgress = nullptr;
     }
     qApp->removeEventFilter(this);
-}
-
-QAction* Tmain::MakeAction(const char* name, const QString& caption, void (Tmain::*handler)()) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    if (handler) connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    actions_.insert(QLatin1String(name), action);
-    return action;
-}
-
-QAction* Tmain::Action(const char* name) const { return actions_.value(QLatin1String(name)); }
-
-void Tmain::BuildToolBars() {
-    struct Button {
-        const char* name;
-        int image;
-        const char* hint; // nullptr: the hint comes only from the language texts
-        void (Tmain::*handler)();
-    };
-    auto fill = [this](QToolBar* bar, std::initializer_list<std::initializer_list<Button>> groups,
-                       int hiddenSeparatorAfterGroup) {
-        int group = 0;
-        for (const auto& buttons : groups) {
-            if (group > 0) {
-                QAction* separator = bar->addSeparator();
-                if (group == hiddenSeparatorAfterGroup) separator->setVisible(false);
-            }
-            for (const Button& b : buttons) {
-                QAction* action = MakeAction(b.name, b.hint ? QString::fromLatin1(b.hint) : QString(), b.handler);
-                action->setIcon(ImageListIcon(b.image));
-                action->setToolTip(b.hint ? QString::fromLatin1(b.hint) : QString());
-                bar->addAction(action);
-                if (QWidget* w = bar->widgetForAction(action)) w->setObjectName(QLatin1String(b.name));
-            }
-            ++group;
-        }
-    };
-    auto makeBar = [this](const char* name) {
-        auto* bar = new QToolBar(this);
-        bar->setObjectName(QLatin1String(name));
-        bar->setMovable(false);
-        bar->setFloatable(false);
-        bar->setIconSize(QSize(16, 16));
-        bar->setContextMenuPolicy(Qt::PreventContextMenu);
-        return bar;
-    };
-
-    ToolBar1 = makeBar("ToolBar1");
-    fill(ToolBar1,
-         {{{"newbtn", 0, "Create new file", &Tmain::newbtnClick},
-           {"openbtn", 1, "Open existent file", &Tmain::openbtnClick},
-           {"savebtn", 2, "Save", &Tmain::savebtnClick},
-           {"saveasbtn", 3, "Save in a new file", &Tmain::saveasbtnClick},
-           {"printbtn", 34, nullptr, &Tmain::Print1Click}},
-          {{"previewbtn", 21, "Preview", &Tmain::previewbtnClick}, {"testbtn", 36, nullptr, &Tmain::test2Click}},
-          {{"undobtn", 4, "Undo last action", &Tmain::undobtnClick}},
-          {{"cutbtn", 5, "Cut frame", &Tmain::cutbtnClick},
-           {"copybtn", 6, "Copy frame", &Tmain::copybtnClick},
-           {"pastebtn", 7, "Paste frame", &Tmain::pastebtnClick}},
-          {{"efbtn", 37, nullptr, &Tmain::Effectmanager1Click}},
-          {{"anibtn", 35, nullptr, &Tmain::Animation1Click}, {"optbtn", 8, "Options", &Tmain::optbtnClick}},
-          {{"helpbtn", 9, nullptr, &Tmain::Help2Click}}},
-         2); // test and undo are kept together
-    addToolBar(Qt::TopToolBarArea, ToolBar1);
-    addToolBarBreak(Qt::TopToolBarArea);
-
-    ToolBar2 = makeBar("ToolBar2");
-    fill(ToolBar2,
-         {{{"insertbtn", 23, "Add a new frame", &Tmain::insertbtnClick},
-           {"deletebtn", 30, "Delete frame", &Tmain::deletebtnClick},
-           {"clearbtn", 29, "Erase all frames", &Tmain::clearbtnClick}},
-          {{"Firstbtn", 28, "First frame", &Tmain::FirstbtnClick},
-           {"upbtn", 27, "Up frame", &Tmain::upbtnClick},
-           {"downbtn", 31, "Down frame", &Tmain::downbtnClick},
-           {"Lastbtn", 24, "Last frame", &Tmain::LastbtnClick}},
-          {{"numbtn", 25, "Set the number of frame", &Tmain::numbtnClick}},
-          {{"Getformat1", 22, "Get frame format", &Tmain::Getformat1Click},
-           {"Setformat1", 26, "Set frame format", &Tmain::Setformat1Click}},
-          {{"edit3", 19, "Edit frame", &Tmain::Edit2Click}},
-          {{"resizebbtn", 12, nullptr, &Tmain::Resize1Click}, {"centbtn", 16, nullptr, &Tmain::Centered1Click}},
-          {{"redusbtn", 32, "Optimize palette", &Tmain::Reduce1Click}}},
-         -1);
-    addToolBar(Qt::TopToolBarArea, ToolBar2);
 }
 
 void Tmain::BuildClientArea() {
@@ -279,6 +196,7 @@ void Tmain::BuildStatusBar() {
 }
 
 void Tmain::SetStatusText(int panel, const QString& text) {
+    if (panel == 0) stateText_ = text;
     if (panel >= 0 && panel < int(panels_.size())) panels_[size_t(panel)]->setText(text);
 }
 

@@ -23,11 +23,11 @@ namespace korbelt {
 namespace {
 
 struct Switch {
-    const char* value;  // the stored name, spelled as it always was
-    const char* action; // the View menu check
+    const char* value; // the stored name, spelled as it always was
+    WindowPart part;   // shown and hidden by its View menu check
 };
-constexpr Switch kSwitches[] = {{"Standart", "Standart1"}, {"Frame", "Frame5"},
-                                {"Ob inspector", "ObjectInspector1"}, {"Status bar", "Statusbar1"}};
+constexpr Switch kSwitches[] = {{"Standart", WindowPart::StandardBar}, {"Frame", WindowPart::FrameBar},
+                                {"Ob inspector", WindowPart::Inspector}, {"Status bar", WindowPart::StatusBar}};
 constexpr int kMaxRecent = 10;
 
 // A recent-files entry: the caption is the display name, the status tip the full path.
@@ -46,12 +46,6 @@ QString WithoutAccelerators(QString s) { return s.remove(u'&'); }
 Topt* Tmain::OptionsDialog() {
     if (!opt_) opt_ = new Topt(*this, ui_);
     return opt_;
-}
-
-void Tmain::optbtnClick() {
-    Topt* dialog = OptionsDialog();
-    dialog->show();
-    dialog->raise();
 }
 
 void Tmain::LoadSettings() {
@@ -82,11 +76,7 @@ void Tmain::LoadSettings() {
     move(at);
 
     for (const Switch& sw : kSwitches)
-        if (ReadBool(*s, QLatin1String(sw.value), on)) Action(sw.action)->setChecked(on);
-    gr2->setVisible(Action("ObjectInspector1")->isChecked());
-    ToolBar1->setVisible(Action("Standart1")->isChecked());
-    ToolBar2->setVisible(Action("Frame5")->isChecked());
-    st1->setVisible(Action("Statusbar1")->isChecked());
+        if (ReadBool(*s, QLatin1String(sw.value), on)) SetWindowPartVisible(sw.part, on);
 }
 
 void Tmain::SaveSettings() {
@@ -100,7 +90,7 @@ void Tmain::SaveSettings() {
     s->setValue(QStringLiteral("Width"), width());
     s->setValue(QStringLiteral("Top"), y());
     s->setValue(QStringLiteral("Left"), x());
-    for (const Switch& sw : kSwitches) s->setValue(QLatin1String(sw.value), int(Action(sw.action)->isChecked()));
+    for (const Switch& sw : kSwitches) s->setValue(QLatin1String(sw.value), int(IsWindowPartVisible(sw.part)));
     s->sync();
     if (s->status() != QSettings::NoError)
         ui_.ShowError(this, QStringLiteral("The settings could not be written to %1.").arg(s->fileName()));
@@ -145,8 +135,9 @@ void Tmain::AddRecentFile(const QString& path) {
 }
 
 void Tmain::RecentFileClick(const QString& path) {
-    // A file that is gone leaves its entry in the list and does nothing.
-    if (!QFileInfo::exists(path)) return;
+    // A file that is gone leaves its entry in the list and does nothing; so
+    // does a click while another file opens.
+    if (!QFileInfo::exists(path) || busy_) return;
     keepRecentOrder_ = true;
     try {
         AskSaveChanges();

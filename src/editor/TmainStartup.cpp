@@ -1,6 +1,8 @@
 // Start-up and shut-down of the main window, opening a GIF file into the
 // document, the progress reaction, the wait cursor and the save question.
-#include "Tmain.h"
+#include "TmainContext.h"
+
+#include "commands/CommandRunner.h"
 
 #include "KorbeltApplication.h"
 #include "Topt.h"
@@ -75,7 +77,7 @@ void Tmain::FormShow() {
     }
     // N13 follows the language chosen in the Options dialog; with none chosen
     // it keeps "Help an author".
-    N13->setText(OptionsDialog()->HelpCaption());
+    CommandAction(CommandId::HelpAuthor)->setText(OptionsDialog()->HelpCaption());
     Timer1->start();
     started_ = true;
 }
@@ -89,8 +91,8 @@ void Tmain::AttachDocumentReactions(TGIFImage& document) {
 
 void Tmain::FormActivate() {
     clipboardHasPicture_ = ClipboardHasPicture();
-    Action("pastebtn")->setEnabled(clipboardHasPicture_);
-    Action("Paste1")->setEnabled(clipboardHasPicture_);
+    SetCommandEnabled(CommandId::PasteButton, clipboardHasPicture_);
+    SetCommandEnabled(CommandId::Paste, clipboardHasPicture_);
 }
 
 void Tmain::changeEvent(QEvent* event) {
@@ -99,9 +101,10 @@ void Tmain::changeEvent(QEvent* event) {
 }
 
 void Tmain::Timer1Timer() {
-    QFont font = N13->font();
+    QAction* n13 = CommandAction(CommandId::HelpAuthor);
+    QFont font = n13->font();
     font.setBold(!font.bold());
-    N13->setFont(font);
+    n13->setFont(font);
 }
 
 bool Tmain::eventFilter(QObject* watched, QEvent* event) {
@@ -167,26 +170,28 @@ void Tmain::AskSaveChanges() {
 }
 
 void Tmain::OpenDocumentFile(const QString& path) {
-    PushWaitCursor();
-    IsLoading = true;
-    SetStatusText(0, Message(msgLoading));
-    thumbnails_.Clear();
-    try {
-        Document->ReadGifFile(QFile::encodeName(path).toStdString());
-        // Esc while decoding keeps the frames decoded so far and marks the document damaged.
-        Document->DecodeFrames();
-    } catch (...) {
-        ResetAfterFailedOpen();
-        throw;
+    // Decoding pumps events for its progress: nothing may replace the document under it.
+    const BusyGuard busy(*context_);
+    {
+        const WaitCursorGuard wait(*context_);
+        const FlagGuard loading(IsLoading, true);
+        SetStatusText(0, Message(msgLoading));
+        thumbnails_.Clear();
+        try {
+            Document->ReadGifFile(QFile::encodeName(path).toStdString());
+            // Esc while decoding keeps the frames decoded so far and marks the document damaged.
+            Document->DecodeFrames();
+        } catch (...) {
+            ResetAfterFailedOpen();
+            throw;
+        }
+        CurrentFileName = path;
+        AddRecentFile(path);
+        UpdateInspector();
     }
-    CurrentFileName = path;
-    AddRecentFile(path);
-    UpdateInspector();
-    IsLoading = false;
     CancelRequested = false;
     IsModified = Document->HasDamage(); // a damaged or truncated file counts as unsaved
     UndoSnapshot->ClearDocument();
-    PopWaitCursor();
     SetStatusText(0, Message(msgIdle));
     RepaintThumbnails();
     UpdateTitle();
@@ -205,7 +210,6 @@ void Tmain::ResetAfterFailedOpen() {
     UndoSnapshot->ClearDocument();
     Document->ClearDocument();
     thumbnails_.Clear();
-    PopWaitCursor();
     SetStatusText(0, Message(msgIdle));
     Progress->setValue(0);
     LastProgress = 0;
@@ -216,6 +220,13 @@ void Tmain::ResetAfterFailedOpen() {
 }
 
 void Tmain::closeEvent(QCloseEvent* event) {
+    // The window cannot close under a running operation; closing while a file
+    // opens asks the opening to stop, as Esc does.
+    if (busy_) {
+        if (IsLoading) CancelRequested = true;
+        event->ignore();
+        return;
+    }
     try {
         AskSaveChanges();
     } catch (...) {
@@ -234,13 +245,15 @@ void Tmain::FormClose() {
     SaveRecentFiles();
 }
 
-void Tmain::Exit2Click() { close(); }
-
 void Tmain::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void Tmain::dropEvent(QDropEvent* event) {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();

@@ -8,9 +8,11 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 namespace korbelt {
@@ -32,55 +34,43 @@ void Tmain::UpdateTitle() {
     setWindowTitle(title);
 }
 
-void Tmain::SetActionsEnabled(std::initializer_list<const char*> names, bool on) {
-    for (const char* name : names)
-        if (QAction* action = Action(name)) action->setEnabled(on);
-}
-
-void Tmain::UpdateCommandStates() {
-    const TGIFImage& doc = *Document;
-    const bool notEmpty = !doc.IsEmpty();
-    const bool anyDocument = notEmpty || !UndoSnapshot->IsEmpty();
-    const bool current = notEmpty && doc.CurrentIndex() >= 0 && doc.CurrentIndex() < doc.FrameCount();
-    const bool clipboard = clipboardHasPicture_;
-
-    SetActionsEnabled({"undobtn", "Undo1", "insertbtn", "Insertframe1", "Insertframe2"}, anyDocument);
-    SetActionsEnabled({"pastebtn", "Pasteasnew1"}, clipboard);
-    SetActionsEnabled({"Paste1"}, clipboard && current);
-    SetActionsEnabled({"Start2", "est1", "test2"}, notEmpty);
-    SetActionsEnabled({"savebtn", "Save1"}, current && !CurrentFileName.isEmpty());
-    SetActionsEnabled({"upbtn", "Firstbtn", "Moveup1"}, current && doc.CurrentIndex() > 0);
-    SetActionsEnabled({"downbtn", "Lastbtn", "Movedown1"}, current && doc.CurrentIndex() < doc.FrameCount() - 1);
-    SetActionsEnabled({"saveasbtn", "Saveas1", "Saveframeas1", "Merge1", "Return1", "Send1", "Print1", "printbtn",
-                       "exp1", "Preview1", "previewbtn", "testbtn", "efbtn", "Effects1", "anibtn", "Animation1",
-                       "cutbtn", "Cut1", "copybtn", "Copy1", "deletebtn", "Deleteframe1", "Deleteframe2",
-                       "clearbtn", "Erase1", "Erase2", "numbtn", "Framenumber1", "Framenumber2", "Getformat1",
-                       "GetFrameformat2", "Setformat1", "SetFrameformat2", "Setformattoall1", "Up1", "Down1",
-                       "First1", "Last1", "Firstframe1", "Lastframe1", "Edit2", "Editframe1", "edit3", "Reduce1",
-                       "redusbtn", "centbtn", "resizebbtn", "Tools", "Rotate2", "Mirrow2", "Centered2"},
-                      current);
-    gr2->setEnabled(current);
-}
-
 bool Tmain::ClipboardHasPicture() const {
     const ClipboardData clip = ReadSystemClipboard();
     return clip.Find(kGifClipboardFormat) || clip.Find(kBitmapClipboardFormat);
 }
 
-// The tool bars cannot be moved, so the standard bar always stays above the frame bar.
-void Tmain::Standart1Click() { ToolBar1->setVisible(Action("Standart1")->isChecked()); }
-
-void Tmain::Frame5Click() { ToolBar2->setVisible(Action("Frame5")->isChecked()); }
-
-void Tmain::ObjectInspector1Click() {
-    gr2->setVisible(Action("ObjectInspector1")->isChecked());
-    FormResize();
+QWidget* Tmain::WindowPartWidget(WindowPart part) const {
+    switch (part) {
+    case WindowPart::StandardBar: return ToolBar1;
+    case WindowPart::FrameBar: return ToolBar2;
+    case WindowPart::Inspector: return gr2;
+    case WindowPart::StatusBar: return st1;
+    }
+    return nullptr;
 }
 
-// The progress bar is not part of the status bar and stays.
-void Tmain::Statusbar1Click() {
-    st1->setVisible(Action("Statusbar1")->isChecked());
-    FormResize();
+// The tool bars cannot be moved, so the standard bar always stays above the
+// frame bar. The progress bar is not part of the status bar and stays.
+void Tmain::SetWindowPartVisible(WindowPart part, bool on) {
+    WindowPartWidget(part)->setVisible(on);
+    static constexpr CommandId kSwitch[] = {CommandId::ViewStandardBar, CommandId::ViewFrameBar,
+                                            CommandId::ViewInspector, CommandId::ViewStatusBar};
+    CommandAction(kSwitch[int(part)])->setChecked(on);
+    if (part == WindowPart::Inspector || part == WindowPart::StatusBar) FormResize();
+}
+
+// Asked of the window's own state, not of the screen, so that it holds before the window is shown.
+bool Tmain::IsWindowPartVisible(WindowPart part) const { return !WindowPartWidget(part)->isHidden(); }
+
+// Hints of menu items and tool buttons show in the first panel, over the
+// state text, and give it back when the pointer leaves; the other panels stay.
+bool Tmain::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        panels_[0]->setText(tip.isEmpty() ? stateText_ : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 } // namespace korbelt

@@ -3,8 +3,15 @@
 #include "TestSupport.h"
 
 #include "editor/EditorIcons.h"
+#include "editor/commands/CommandTable.h"
+#include "platform/Errors.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -18,14 +25,30 @@ using namespace korbelt::test;
 
 namespace {
 
+enum class Place { Menu, Popup, ToolBar };
+
+// The name an action goes by where it appears: a command is one action with
+// one name per appearance (menu item, pop-up item, tool button).
+QString AppearanceName(QAction* a, Place place) {
+    const CommandSpec* spec = CommandNamed(a->objectName().toLatin1().constData());
+    if (!spec || a->menu()) return a->objectName();
+    const char* name = place == Place::Menu ? spec->menuItem : place == Place::Popup ? spec->popupItem : spec->toolButton;
+    return name ? QLatin1String(name) : QStringLiteral("?") + a->objectName();
+}
+
 // The visible entries of a menu or tool bar: object names, "|" for a separator.
-QString Layout(const QList<QAction*>& actions) {
+QString Layout(const QList<QAction*>& actions, Place place) {
     QStringList out;
     for (QAction* a : actions) {
         if (!a->isVisible()) continue;
-        out << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        out << (a->isSeparator() ? QStringLiteral("|") : AppearanceName(a, place));
     }
     return out.join(u' ');
+}
+
+bool IsBuilt(const QString& name) {
+    const CommandSpec* spec = CommandNamed(name.toLatin1().constData());
+    return !spec || spec->handler; // sub-menus have no work of their own
 }
 
 const char* const kAlwaysEnabled[] = {"newbtn", "openbtn", "optbtn", "helpbtn", "New1", "open1", "imp1",
@@ -60,9 +83,21 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
-        auto menu = [&](const char* name) { return Layout(w->findChild<QMenu*>(QLatin1String(name))->actions()); };
-        auto bar = [&](const char* name) { return Layout(w->findChild<QToolBar*>(QLatin1String(name))->actions()); };
-        QCOMPARE(Layout(w->menuBar()->actions()), QStringLiteral("File1 Edit1 Frames1 View1 Tools Options1 Help1 N13"));
+        auto* popup = w->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+        auto menu = [&](const char* name) {
+            auto* m = w->findChild<QMenu*>(QLatin1String(name));
+            bool inPopup = false;
+            for (QObject* o = m; o; o = o->parent()) inPopup = inPopup || o == popup;
+            return Layout(m->actions(), inPopup ? Place::Popup : Place::Menu);
+        };
+        auto bar = [&](const char* name) {
+            auto* b = w->findChild<QToolBar*>(QLatin1String(name));
+            QStringList out;
+            for (QAction* a : b->actions())
+                if (a->isVisible()) out << (a->isSeparator() ? QStringLiteral("|") : b->widgetForAction(a)->objectName());
+            return out.join(u' ');
+        };
+        QCOMPARE(Layout(w->menuBar()->actions(), Place::Menu), QStringLiteral("File1 Edit1 Frames1 View1 Tools Options1 Help1 N13"));
         QCOMPARE(menu("File1"), QStringLiteral("New1 open1 Save1 Saveas1 Saveframeas1 Merge1 Return1 Send1 | Print1 | "
                                                "imp1 exp1 | test2 Preview1 | Recentfiles1 | Exit2"));
         // The recent-files list is found by its place in the File menu.
@@ -85,6 +120,10 @@ private slots:
         QCOMPARE(menu("PopupMenu1"), QStringLiteral("Editframe1 | Rotate2 Mirrow2 Centered2 | Insertframe2 Deleteframe2 "
                                                     "Erase1 Framenumber2 | Firstframe1 Moveup1 Movedown1 Lastframe1"));
         QCOMPARE(menu("Rotate2"), QStringLiteral("N902 N1802 N2702 Jther2"));
+        QCOMPARE(menu("N902"), QStringLiteral("Currentframe9 AllFrames9"));
+        QCOMPARE(menu("Centered2"), QStringLiteral("Currentframe15 AllFrames15"));
+        // The screen-capture sub-menu exists, hidden.
+        QVERIFY(!w->findChild<QMenu*>(QStringLiteral("Screencapture1"))->menuAction()->isVisible());
         QCOMPARE(menu("Mirrow2"), QStringLiteral("Horisontal2 Vertical2"));
         QCOMPARE(bar("ToolBar1"), QStringLiteral("newbtn openbtn savebtn saveasbtn printbtn | previewbtn testbtn undobtn | "
                                                  "cutbtn copybtn pastebtn | efbtn | anibtn optbtn | helpbtn"));
@@ -121,8 +160,9 @@ private slots:
         row("AllFrames15", "All Frames", "");
         row("Moveup1", "Up frame", ""); // key 45 names both Up1 and Moveup1
         row("N13", "Help an author", "");
-        row("newbtn", "Create new file", "", "Create new file");
-        row("numbtn", "Set the number of frame", "", "Set the number of frame");
+        // A tool button shares its command's action: the menu caption, with the hint as its tip.
+        row("newbtn", "New", "Ctrl+N", "Create new file");
+        row("numbtn", "Frame number", "", "Set the number of frame");
         row("redusbtn", "Optimize palette", "", "Optimize palette");
         row("printbtn", "Print", "", "Print"); // its caption and hint come only from the language texts
     }
@@ -134,7 +174,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
-        auto* action = w->findChild<QAction*>(name);
+        auto* action = w->CommandAction(name);
         QVERIFY(action);
         QCOMPARE(action->text(), caption);
         QCOMPARE(action->shortcut().toString(), shortcut);
@@ -195,34 +235,140 @@ private slots:
 
         for (size_t g = 0; g < std::size(kGroups); ++g)
             for (const QString& name : kGroups[g]) {
-                auto* action = w->findChild<QAction*>(name);
+                auto* action = w->CommandAction(name);
                 QVERIFY2(action, qPrintable(name));
-                QVERIFY2(action->isEnabled() == groups[int(g)], qPrintable(name));
+                QVERIFY2(action->isEnabled() == (groups[int(g)] && IsBuilt(name)), qPrintable(name));
             }
         QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("gr2"))->isEnabled(), groups.last());
-        for (const char* name : kAlwaysEnabled) QVERIFY2(w->findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+        for (const char* name : kAlwaysEnabled)
+            QVERIFY2(w->CommandAction(QLatin1String(name))->isEnabled() == IsBuilt(QLatin1String(name)), name);
         QGuiApplication::clipboard()->clear();
     }
 
-    void everyCommandCanBeRun_data() {
+    // Wiring mistakes the compiler cannot see: ids without a row, names used
+    // twice, a layout entry for an appearance the row does not have.
+    void theCommandTableIsConsistent() {
+        QSet<int> ids;
+        QSet<QString> names;
+        for (const CommandSpec& c : Commands()) {
+            QVERIFY2(!ids.contains(int(c.id)), qPrintable(QString::number(int(c.id))));
+            ids.insert(int(c.id));
+            QCOMPARE(&Command(c.id), &c);
+            for (const char* name : {c.menuItem, c.toolButton, c.popupItem}) {
+                if (!name) continue;
+                QVERIFY2(!names.contains(QLatin1String(name)), name);
+                names.insert(QLatin1String(name));
+                QCOMPARE(CommandNamed(name), &c);
+            }
+        }
+        QCOMPARE(ids.size(), int(CommandId::HelpAuthor) + 1);
+        QSet<int> placed;
+        auto check = [&](std::span<const LayoutEntry> layout, Place place) {
+            int depth = 0;
+            for (const LayoutEntry& e : layout) {
+                depth += e.kind == EntryKind::SubmenuBegin ? 1 : e.kind == EntryKind::SubmenuEnd ? -1 : 0;
+                QVERIFY(depth >= 0);
+                if (e.kind != EntryKind::Command) continue;
+                const CommandSpec& c = Command(e.command);
+                const char* name = place == Place::Menu ? c.menuItem : place == Place::Popup ? c.popupItem : c.toolButton;
+                QVERIFY2(name, qPrintable(QString::number(int(c.id))));
+                placed.insert(int(c.id));
+            }
+            QCOMPARE(depth, 0);
+        };
+        check(MainMenuLayout(), Place::Menu);
+        check(PopupMenuLayout(), Place::Popup);
+        check(StandardBarLayout(), Place::ToolBar);
+        check(FrameBarLayout(), Place::ToolBar);
+        QCOMPARE(placed, ids); // every command can be reached
+    }
+
+    // Choosing every enabled command, with every dialog cancelled, neither
+    // crashes nor shows an error. What each command does is tested with it.
+    void everyEnabledCommandCanBeChosen_data() {
         QTest::addColumn<int>("frames");
         QTest::newRow("empty") << 0;
         QTest::newRow("five frames") << 5;
     }
-    void everyCommandCanBeRun() {
+    void everyEnabledCommandCanBeChosen() {
         QFETCH(int, frames);
         QStringList arguments;
         if (frames > 0) arguments << WriteNumberedAnimation(dir_, QStringLiteral("run.gif"), frames);
         ScriptedUi ui;
         auto w = StartWindow(arguments, ui);
         QVERIFY(w);
-        for (QAction* action : w->findChildren<QAction*>()) {
-            if (action->isSeparator() || action->menu() || action->objectName() == QLatin1String("Exit2")) continue;
+        for (const CommandSpec& c : Commands()) {
+            QAction* action = w->CommandAction(c.id);
+            if (c.id == CommandId::Exit || !action->isEnabled()) continue;
+            QVERIFY2(c.handler, action->objectName().toLatin1()); // nothing enabled is silent
             action->trigger();
         }
         QCoreApplication::processEvents();
         QVERIFY(w->isVisible());
-        QCOMPARE(w->Document->FrameCount(), frames);
+        QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'\n')));
+        w->IsModified = false;
+    }
+
+    // While a file decodes, the events pumped for its progress may carry a
+    // click on a recent file, a drop, Save or Close. None of them may replace,
+    // write or close the document under the decoder.
+    void choicesDuringAnOpeningDoNothingHarmful_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("recent file") << "recent";
+        QTest::newRow("drop") << "drop";
+        QTest::newRow("save") << "save";
+        QTest::newRow("close") << "close";
+    }
+    void choicesDuringAnOpeningDoNothingHarmful() {
+        QFETCH(QString, choice);
+        const QString other = WriteNumberedAnimation(dir_, QStringLiteral("other.gif"), 3);
+        const QString big = WriteNumberedAnimation(dir_, QStringLiteral("big.gif"), 40);
+        ScriptedUi ui;
+        auto w = StartWindow({other}, ui); // puts other.gif in the recent files and names the document
+        QVERIFY(w);
+        QAction* recent = nullptr;
+        for (QAction* a : w->findChild<QMenu*>(QStringLiteral("Recentfiles1"))->actions())
+            if (a->statusTip() == other) recent = a;
+        QVERIFY(recent);
+        bool chosen = false, refused = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            chosen = true;
+            QVERIFY(w->IsLoading);
+            if (choice == QLatin1String("recent")) {
+                recent->trigger();
+            } else if (choice == QLatin1String("drop")) {
+                QMimeData mime;
+                mime.setUrls({QUrl::fromLocalFile(other)});
+                QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w.get(), &drop);
+            } else if (choice == QLatin1String("save")) {
+                refused = !w->RunCommand(CommandId::Save);
+                w->savebtnClick();
+            } else {
+                w->close();
+            }
+        });
+        try {
+            w->OpenDocumentFile(big);
+        } catch (const EAbort&) {
+            // Stopped while the file was still being read: nothing of it is kept.
+        }
+        QVERIFY(chosen);
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->IsBusy() && !w->IsLoading);
+        if (choice == QLatin1String("save")) QVERIFY(refused);
+        if (choice == QLatin1String("close")) {
+            // Closing asked the opening to stop, as Esc does.
+            QVERIFY(w->Document->FrameCount() < 40);
+            w->IsModified = false;
+        } else {
+            QCOMPARE(w->CurrentFileName, big);
+            QCOMPARE(w->Document->FrameCount(), 40);
+            QCOMPARE(w->Document->FrameAt(39).DelayMs(), 400);
+        }
+        TGIFImage untouched;
+        untouched.ReadGifFile(QFile::encodeName(other).toStdString());
+        QCOMPARE(untouched.FrameCount(), 3);
         QVERIFY(ui.errors.isEmpty());
     }
 };

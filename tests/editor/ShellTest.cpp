@@ -42,7 +42,7 @@ QString ProgramFolderWithLanguage(const QTemporaryDir& dir) {
 }
 
 QString ActionText(Tmain& w, const char* name) {
-    QAction* a = w.findChild<QAction*>(QLatin1String(name));
+    QAction* a = w.CommandAction(QLatin1String(name));
     return a ? a->text() : QStringLiteral("<missing>");
 }
 
@@ -121,7 +121,7 @@ private slots:
             opt->r3->setChecked(true);
             w->resize(610, 480);
             w->move(30, 45);
-            for (const char* name : {"Frame5", "Statusbar1"}) w->findChild<QAction*>(QLatin1String(name))->trigger();
+            for (const char* name : {"Frame5", "Statusbar1"}) w->CommandAction(QLatin1String(name))->trigger();
             w->SaveSettings();
         }
         const auto s = OpenSettings();
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(w->pos(), QPoint(30, 45));
         QVERIFY(w->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isVisible());
         QVERIFY(!w->findChild<QToolBar*>(QStringLiteral("ToolBar2"))->isVisible());
-        QVERIFY(!w->findChild<QAction*>(QStringLiteral("Frame5"))->isChecked());
+        QVERIFY(!w->CommandAction(QStringLiteral("Frame5"))->isChecked());
         QVERIFY(!w->findChild<QStatusBar*>(QStringLiteral("st1"))->isVisible());
         QVERIFY(w->findChild<QGroupBox*>(QStringLiteral("gr2"))->isVisible());
     }
@@ -183,7 +183,8 @@ private slots:
         QCOMPARE(ActionText(*w, "New1"), QStringLiteral("New"));
         for (const char* empty : {"File1", "open1", "Recentfiles1", "Currentframe3", "AllFrames12", "Options2"})
             QVERIFY2(ActionText(*w, empty).isEmpty(), empty);
-        QVERIFY(w->findChild<QAction*>(QStringLiteral("newbtn"))->toolTip().isEmpty());
+        // No designed text stays behind: the tool button's tip is at most the caption the file gave.
+        QCOMPARE(w->CommandAction(QStringLiteral("newbtn"))->toolTip(), QStringLiteral("New"));
         QVERIFY(w->findChild<QGroupBox*>(QStringLiteral("gp1"))->title().isEmpty());
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Frame2Lbl"))->text(), QStringLiteral(" "));
         Topt* opt = w->OptionsDialog();
@@ -211,7 +212,7 @@ private slots:
         QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
         QVERIFY(!opt->isVisible());
         QCOMPARE(ActionText(*w, "File1"), QStringLiteral("Файл"));
-        QCOMPARE(w->findChild<QAction*>(QStringLiteral("optbtn"))->toolTip(), QStringLiteral("Настройки"));
+        QCOMPARE(w->CommandAction(QStringLiteral("optbtn"))->toolTip(), QStringLiteral("Настройки"));
         QCOMPARE(ActionText(*w, "N13"), QStringLiteral("Помочь автору"));
         QCOMPARE(opt->ColorDepthCombo->currentIndex(), 2);
         QCOMPARE(opt->ColorDepthCombo->currentText(), QStringLiteral("Усечение 7x8x4"));

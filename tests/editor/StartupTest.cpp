@@ -101,7 +101,7 @@ private slots:
         VerifyCleanEmptyEditor(*w);
         // The rest of the start-up still ran.
         QVERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
-        QCOMPARE(w->findChild<QAction*>(QStringLiteral("N13"))->text(), QStringLiteral("Help an author"));
+        QCOMPARE(w->CommandAction(QStringLiteral("N13"))->text(), QStringLiteral("Help an author"));
     }
 
     void unreadableFileAfterAGoodOneLeavesNoStaleName() {
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(w);
         auto* timer = w->findChild<QTimer*>(QStringLiteral("Timer1"));
         QCOMPARE(timer->interval(), 1000);
-        auto* n13 = w->findChild<QAction*>(QStringLiteral("N13"));
+        auto* n13 = w->CommandAction(QStringLiteral("N13"));
         const bool bold = n13->font().bold();
         QSignalSpy ticks(timer, &QTimer::timeout);
         QVERIFY(ticks.wait(3000));

@@ -289,7 +289,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
-        auto* action = w->findChild<QAction*>(command);
+        auto* action = w->CommandAction(command);
         auto* widget = w->findChild<QWidget*>(part);
         auto* ap1 = w->findChild<QWidget*>(QStringLiteral("ap1"));
         QVERIFY(action->isChecked() && widget->isVisible());

@@ -8,6 +8,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstring>
+
 int RunStartupTests(int argc, char** argv);
 int RunStripTests(int argc, char** argv);
 int RunStatusTests(int argc, char** argv);
@@ -26,12 +29,29 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     korbelt::RegisterStandardPictureFormats();
     korbelt::RegisterGifDocumentFormat();
-    int failures = 0;
-    failures += RunStartupTests(argc, argv);
-    failures += RunStripTests(argc, argv);
-    failures += RunStatusTests(argc, argv);
-    failures += RunCommandTests(argc, argv);
-    failures += RunSaveTests(argc, argv);
-    failures += RunShellTests(argc, argv);
+    // "editor_tests StripTest [Qt Test options]" runs one class; with no class, all of them.
+    struct Suite {
+        const char* name;
+        int (*run)(int, char**);
+    };
+    const Suite suites[] = {{"StartupTest", RunStartupTests}, {"StripTest", RunStripTests},
+                            {"StatusTest", RunStatusTests},   {"CommandTest", RunCommandTests},
+                            {"SaveTest", RunSaveTests},       {"ShellTest", RunShellTests}};
+    const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
+    if (only) {
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
+    int failures = 0, ran = 0;
+    for (const Suite& suite : suites) {
+        if (only && std::strcmp(only, suite.name) != 0) continue;
+        failures += suite.run(argc, argv);
+        ++ran;
+    }
+    if (ran == 0) {
+        std::fprintf(stderr, "editor_tests: no test class named %s\n", only);
+        return 2;
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,42 @@
+#pragma once
+// The main window as the commands see it: the command context over Tmain.
+#include "Tmain.h"
+
+namespace korbelt {
+
+class Tmain::Context final : public CommandContext {
+public:
+    explicit Context(Tmain& w) : w_(w) {}
+
+    TGIFImage& Document() override { return *w_.Document; }
+    TGIFImage& UndoSnapshot() override { return *w_.UndoSnapshot; }
+    bool IsModified() const override { return w_.IsModified; }
+    void SetModified(bool on) override { w_.IsModified = on; }
+    QString CurrentFileName() const override { return w_.CurrentFileName; }
+    void SetCurrentFileName(const QString& path) override { w_.CurrentFileName = path; }
+
+    void DocumentChanged() override { w_.DocumentChanged(); }
+    void DocumentReplaced() override;
+    void ShowIdleStatus() override { w_.SetStatusText(0, w_.Message(msgIdle)); }
+
+    void PushWaitCursor() override { w_.PushWaitCursor(); }
+    void PopWaitCursor() override { w_.PopWaitCursor(); }
+    bool IsBusy() const override { return w_.busy_; }
+    void SetBusy(bool on) override { w_.SetCommandsBusy(on); }
+
+    UiServices& Ui() override { return w_.ui_; }
+    QWidget* DialogParent() override { return &w_; }
+    QString Message(int key) const override { return w_.Message(key); }
+    bool ClipboardHasPicture() const override { return w_.clipboardHasPicture_; }
+    void AskSaveChanges() override { w_.AskSaveChanges(); }
+    void OpenDocumentFile(const QString& path) override { w_.OpenDocumentFile(path); }
+    void SetWindowPartVisible(WindowPart part, bool on) override { w_.SetWindowPartVisible(part, on); }
+    bool IsWindowPartVisible(WindowPart part) const override { return w_.IsWindowPartVisible(part); }
+    void ShowOptions() override;
+    void CloseWindow() override { w_.close(); }
+
+private:
+    Tmain& w_;
+};
+
+} // namespace korbelt

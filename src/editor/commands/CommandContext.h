@@ -1,0 +1,60 @@
+#pragma once
+// What a command may touch: the document and its undo snapshot, the modified
+// flag and file name, the window's refresh routines, the progress and wait
+// reactions, the dialogs and a few requests to the window. The main window
+// implements it; tests give commands a fake.
+#include "document/GIFImage.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace korbelt {
+
+class UiServices;
+
+// Parts of the window the View commands show and hide.
+enum class WindowPart { StandardBar, FrameBar, Inspector, StatusBar };
+
+class CommandContext {
+public:
+    virtual ~CommandContext();
+
+    // ---- document state ----
+    virtual TGIFImage& Document() = 0;
+    virtual TGIFImage& UndoSnapshot() = 0;
+    virtual bool IsModified() const = 0;
+    virtual void SetModified(bool on) = 0;
+    virtual QString CurrentFileName() const = 0;
+    virtual void SetCurrentFileName(const QString& path) = 0;
+
+    // ---- refresh ----
+    // After a change inside the document: strip, inspector, command states.
+    virtual void DocumentChanged() = 0;
+    // After the document was replaced or renamed: thumbnails, caption, command states, status bar.
+    virtual void DocumentReplaced() = 0;
+    virtual void ShowIdleStatus() = 0;
+
+    // ---- long operations ----
+    virtual void PushWaitCursor() = 0;
+    virtual void PopWaitCursor() = 0;
+    // True while a command or an opening runs; events pumped for its progress
+    // must not start another one that touches the document.
+    virtual bool IsBusy() const = 0;
+    virtual void SetBusy(bool on) = 0;
+
+    // ---- dialogs and the window ----
+    virtual UiServices& Ui() = 0;
+    virtual QWidget* DialogParent() = 0;
+    virtual QString Message(int key) const = 0;
+    virtual bool ClipboardHasPicture() const = 0;
+    // Returns when there is nothing to save or the user answered Yes or No; throws EAbort on Cancel.
+    virtual void AskSaveChanges() = 0;
+    virtual void OpenDocumentFile(const QString& path) = 0;
+    virtual void SetWindowPartVisible(WindowPart part, bool on) = 0;
+    virtual bool IsWindowPartVisible(WindowPart part) const = 0;
+    virtual void ShowOptions() = 0;
+    virtual void CloseWindow() = 0;
+};
+
+} // namespace korbelt

@@ -1,0 +1,20 @@
+#pragma once
+// The handlers of the built commands, one file per group of commands. Each
+// sees only the command context; the runner wraps it (see CommandRunner.h).
+namespace korbelt {
+
+class CommandContext;
+
+// DocumentCommands.cpp
+void SaveCommand(CommandContext& c);
+void SaveAsCommand(CommandContext& c);
+
+// WindowCommands.cpp
+void ViewStandardBarCommand(CommandContext& c);
+void ViewFrameBarCommand(CommandContext& c);
+void ViewInspectorCommand(CommandContext& c);
+void ViewStatusBarCommand(CommandContext& c);
+void OptionsCommand(CommandContext& c);
+void ExitCommand(CommandContext& c);
+
+} // namespace korbelt
