@@ -44,7 +44,13 @@ QString WithoutAccelerators(QString s) { return s.remove(u'&'); }
 } // namespace
 
 Topt* Tmain::OptionsDialog() {
-    if (!opt_) opt_ = new Topt(*this, ui_);
+    if (!opt_) {
+        opt_ = new Topt(this, ui_);
+        connect(opt_, &Topt::colorMappingChosen, this, [](int method) { SetDefaultColorMapping(ColorMapping(method)); });
+        connect(opt_, &Topt::thumbnailsReflectPositionChosen, this, &Tmain::SetThumbnailsReflectImagePosition);
+        connect(opt_, &Topt::languageChosen, this, &Tmain::LoadInterfaceTexts);
+        connect(opt_, &Topt::helpCaptionChosen, CommandAction(CommandId::HelpAuthor), &QAction::setText);
+    }
     return opt_;
 }
 

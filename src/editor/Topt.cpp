@@ -1,11 +1,9 @@
 #include "Topt.h"
 
 #include "FileAssociation.h"
-#include "Tmain.h"
 #include "UiServices.h"
 #include "document/ColorMapping.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +26,7 @@ struct Language {
 constexpr Language kLanguages[] = {{"EN", "Help an author"}, {"RUS", "Помочь автору"}, {"UA", "Допомогти авторові"}};
 } // namespace
 
-Topt::Topt(Tmain& main, UiServices& ui) : QDialog(&main), main_(main), ui_(ui) {
+Topt::Topt(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
     setObjectName(QStringLiteral("opt"));
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -44,12 +42,12 @@ Topt::Topt(Tmain& main, UiServices& ui) : QDialog(&main), main_(main), ui_(ui) {
                                QStringLiteral("Tripel ")});
     ColorDepthCombo->setCurrentIndex(int(GetDefaultColorMapping()));
     // The choice applies at once to frames encoded from now on, not on OK.
-    connect(ColorDepthCombo, &QComboBox::currentIndexChanged, this, [](int index) {
-        if (index >= 0 && index <= int(cmTripel)) SetDefaultColorMapping(ColorMapping(index));
+    connect(ColorDepthCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index <= int(cmTripel)) emit colorMappingChosen(index);
     });
     ThumbnailsBox = new QCheckBox(QStringLiteral("Thumbnails Reflect Image Position"), this);
     ThumbnailsBox->setObjectName(QStringLiteral("ThumbnailsBox"));
-    connect(ThumbnailsBox, &QCheckBox::toggled, this, [this](bool on) { main_.SetThumbnailsReflectImagePosition(on); });
+    connect(ThumbnailsBox, &QCheckBox::toggled, this, &Topt::thumbnailsReflectPositionChosen);
 
     auto* languages = new QGroupBox(this);
     auto* langColumn = new QVBoxLayout(languages);
@@ -117,8 +115,8 @@ void Topt::showEvent(QShowEvent* event) {
 
 void Topt::BitBtn1Click() {
     const QString code = CheckedLanguage();
-    if (languageTouched_ && !code.isEmpty()) main_.LoadInterfaceTexts(code);
-    if (auto* n13 = main_.findChild<QAction*>(QStringLiteral("N13"))) n13->setText(HelpCaption());
+    if (languageTouched_ && !code.isEmpty()) emit languageChosen(code);
+    emit helpCaptionChosen(HelpCaption());
     if (associationTouched_) {
         const QString error = RegisterGifAssociation(agif->isChecked(), QCoreApplication::applicationFilePath());
         if (!error.isEmpty()) ui_.ShowError(this, error);

@@ -1,6 +1,7 @@
 #pragma once
 // The Options dialog: colour-mapping method, thumbnail positions, interface
-// language and the ".gif" association. Non-modal and kept above the editor.
+// language and the ".gif" association. Non-modal and kept above the editor;
+// it tells the editor what was chosen through its signals.
 #include <QDialog>
 
 class QCheckBox;
@@ -9,13 +10,12 @@ class QRadioButton;
 
 namespace korbelt {
 
-class Tmain;
 class UiServices;
 
 class Topt : public QDialog {
     Q_OBJECT
 public:
-    Topt(Tmain& main, UiServices& ui);
+    Topt(QWidget* parent, UiServices& ui);
 
     QComboBox* ColorDepthCombo = nullptr;
     QCheckBox* ThumbnailsBox = nullptr;
@@ -31,11 +31,19 @@ public:
     QString HelpCaption() const;
     void BitBtn1Click();
 
+signals:
+    // The combo box applies at once, to frames encoded from now on.
+    void colorMappingChosen(int method);
+    void thumbnailsReflectPositionChosen(bool on);
+    // OK with a language button the user clicked.
+    void languageChosen(const QString& code);
+    // OK: the caption of N13 for the checked language.
+    void helpCaptionChosen(const QString& caption);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Tmain& main_;
     UiServices& ui_;
     bool languageTouched_ = false, associationTouched_ = false;
 };
