@@ -21,6 +21,8 @@ enum MessageKey : int {
     msgSecondsUnit = 201,  // the unit after seconds
     msgRotateTitle = 224,  // title of the rotation-angle input box
     msgRotatePrompt = 225, // prompt of the rotation-angle input box
+    msgFramesLoaded = 260, // status panel 0 after an opening was stopped: "%1 of %2 frames loaded..."
+    msgDamagedFile = 261,  // status panel 0 after opening a damaged file
 };
 
 class InterfaceTexts {

@@ -259,6 +259,7 @@ private:
     QHash<QString, QAction*> submenus_;                    // sub-menus by object name
     bool busy_ = false;
     QString stateText_; // status panel 0 without the hint shown over it
+    QString proposedFileName_; // the file a damaged or cut-short document came from: Save as offers it
 
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;

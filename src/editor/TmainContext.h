@@ -13,7 +13,13 @@ public:
     bool IsModified() const override { return w_.IsModified; }
     void SetModified(bool on) override { w_.IsModified = on; }
     QString CurrentFileName() const override { return w_.CurrentFileName; }
-    void SetCurrentFileName(const QString& path) override { w_.CurrentFileName = path; }
+    void SetCurrentFileName(const QString& path) override {
+        w_.CurrentFileName = path;
+        w_.proposedFileName_.clear();
+    }
+    QString ProposedFileName() const override {
+        return w_.CurrentFileName.isEmpty() ? w_.proposedFileName_ : w_.CurrentFileName;
+    }
 
     void DocumentChanged() override { w_.DocumentChanged(); }
     void DocumentReplaced() override;

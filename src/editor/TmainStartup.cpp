@@ -172,6 +172,7 @@ void Tmain::AskSaveChanges() {
 void Tmain::OpenDocumentFile(const QString& path) {
     // Decoding pumps events for its progress: nothing may replace the document under it.
     const BusyGuard busy(*context_);
+    int framesInFile = 0;
     {
         const WaitCursorGuard wait(*context_);
         const FlagGuard loading(IsLoading, true);
@@ -179,6 +180,7 @@ void Tmain::OpenDocumentFile(const QString& path) {
         thumbnails_.Clear();
         try {
             Document->ReadGifFile(QFile::encodeName(path).toStdString());
+            framesInFile = Document->FrameCount();
             // Esc while decoding keeps the frames decoded so far and marks the document damaged.
             Document->DecodeFrames();
         } catch (...) {
@@ -186,6 +188,7 @@ void Tmain::OpenDocumentFile(const QString& path) {
             throw;
         }
         CurrentFileName = path;
+        proposedFileName_.clear();
         AddRecentFile(path);
         UpdateInspector();
     }
@@ -193,6 +196,16 @@ void Tmain::OpenDocumentFile(const QString& path) {
     IsModified = Document->HasDamage(); // a damaged or truncated file counts as unsaved
     UndoSnapshot->ClearDocument();
     SetStatusText(0, Message(msgIdle));
+    if (Document->HasDamage()) {
+        // The document no longer matches the file: a plain Save must not
+        // replace the file with what was read of it. Save as proposes the name.
+        proposedFileName_ = path;
+        CurrentFileName.clear();
+        if (Document->FrameCount() < framesInFile)
+            SetStatusText(0, Message(msgFramesLoaded).arg(Document->FrameCount()).arg(framesInFile));
+        else
+            SetStatusText(0, Message(msgDamagedFile));
+    }
     RepaintThumbnails();
     UpdateTitle();
     UpdateCommandStates();
@@ -206,6 +219,7 @@ void Tmain::ResetAfterFailedOpen() {
     IsLoading = false;
     CancelRequested = false;
     CurrentFileName.clear();
+    proposedFileName_.clear();
     IsModified = false;
     UndoSnapshot->ClearDocument();
     Document->ClearDocument();

@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QLabel>
 #include <QSet>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QClipboard>
@@ -243,6 +245,27 @@ private slots:
         for (const char* name : kAlwaysEnabled)
             QVERIFY2(w->CommandAction(QLatin1String(name))->isEnabled() == IsBuilt(QLatin1String(name)), name);
         QGuiApplication::clipboard()->clear();
+    }
+
+    // The long hint of a command shows in the first status panel while the
+    // pointer is over it; the other panels stay, and the state text comes back.
+    void hintsShowInTheFirstPanelAndKeepTheOthers() {
+        const QString path = WriteNumberedAnimation(dir_, QStringLiteral("hint.gif"), 3);
+        ScriptedUi ui;
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        auto* size = w->findChild<QLabel*>(QStringLiteral("st1Panel1"));
+        const QString sizeText = size->text();
+        QVERIFY(!sizeText.isEmpty());
+        QStatusTipEvent over(w->CommandAction(CommandId::New)->statusTip());
+        QCoreApplication::sendEvent(w.get(), &over);
+        QCOMPARE(w->StatusPanelText(0), w->CommandAction(CommandId::New)->statusTip());
+        QVERIFY(size->isVisible());
+        QCOMPARE(size->text(), sizeText);
+        QStatusTipEvent away{QString()};
+        QCoreApplication::sendEvent(w.get(), &away);
+        QCOMPARE(w->StatusPanelText(0), QStringLiteral("Ready"));
+        QVERIFY(size->isVisible());
     }
 
     // Wiring mistakes the compiler cannot see: ids without a row, names used

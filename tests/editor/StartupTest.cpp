@@ -153,8 +153,24 @@ private slots:
         QVERIFY(!w->IsLoading);
         QVERIFY(!w->CancelRequested);
         QCOMPARE(w->WaitCursorDepth(), 0);
-        QCOMPARE(w->CurrentFileName, path);
         QVERIFY(ui.errors.isEmpty());
+        // The window says what happened, and no longer names the file the document does not match.
+        QCOMPARE(w->StatusPanelText(0), QStringLiteral("%1 of %2 frames loaded; save under a new name").arg(kept).arg(total));
+        QVERIFY(w->CurrentFileName.isEmpty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3"));
+        QCOMPARE(w->Texts.Text(msgFramesLoaded).isEmpty(), false);
+        // A plain Save cannot replace the file with the frames that were read:
+        // it goes through Save as, which proposes the file's name.
+        const QByteArray before = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!w->CommandAction(CommandId::Save)->isEnabled());
+        w->savebtnClick();
+        QCOMPARE(ui.saveDialogs, QStringList{path});
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
 
         // Closing asks whether to save; Cancel keeps the window open.
         ui.answers = {UiServices::Answer::Cancel};

@@ -27,6 +27,8 @@ public:
     virtual void SetModified(bool on) = 0;
     virtual QString CurrentFileName() const = 0;
     virtual void SetCurrentFileName(const QString& path) = 0;
+    // Where Save as starts: the file name, or the file a damaged document was read from.
+    virtual QString ProposedFileName() const = 0;
 
     // ---- refresh ----
     // After a change inside the document: strip, inspector, command states.

@@ -43,7 +43,7 @@ void SaveCommand(CommandContext& c) {
 
 void SaveAsCommand(CommandContext& c) {
     if (c.Document().IsEmpty()) return;
-    const QString chosen = c.Ui().AskSaveFileName(c.DialogParent(), c.CurrentFileName(),
+    const QString chosen = c.Ui().AskSaveFileName(c.DialogParent(), c.ProposedFileName(),
                                                   QStringLiteral("CompuServe GIF Image (*.gif)"));
     if (chosen.isEmpty()) return;
     const QString name = WithGifExtension(chosen);
