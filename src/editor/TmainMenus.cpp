@@ -3,6 +3,7 @@
 #include "Tmain.h"
 
 #include "EditorIcons.h"
+#include "MenuBarStyle.h"
 
 #include <QAction>
 #include <QMenu>
@@ -89,6 +90,9 @@ void Tmain::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     AddLayout(bar, MainMenuLayout());
+    auto* style = new MenuBarStyle(CommandAction(CommandId::HelpAuthor));
+    style->setParent(bar);
+    bar->setStyle(style);
     Tools = findChild<QMenu*>(QStringLiteral("Tools"));
     Recentfiles1 = findChild<QMenu*>(QStringLiteral("Recentfiles1"));
 }

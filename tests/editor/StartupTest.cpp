@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include "editor/ProgressBar.h"
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -296,6 +297,20 @@ private slots:
         QSignalSpy ticks(timer, &QTimer::timeout);
         QVERIFY(ticks.wait(3000));
         QCOMPARE(n13->font().bold(), !bold);
+
+        // What the bar shows follows: the title is drawn bold, then plain, in the same place.
+        auto* bar = w->menuBar();
+        auto grabItem = [&](bool on) {
+            QFont font = n13->font();
+            font.setBold(on);
+            n13->setFont(font);
+            QCoreApplication::processEvents();
+            return std::make_pair(bar->actionGeometry(n13), bar->grab(bar->actionGeometry(n13)).toImage());
+        };
+        const auto [boldPlace, boldPicture] = grabItem(true);
+        const auto [plainPlace, plainPicture] = grabItem(false);
+        QCOMPARE(boldPlace, plainPlace);
+        QVERIFY(boldPicture != plainPicture);
     }
 
     void errorsReachingTheEventLoopAreShown_data() {
