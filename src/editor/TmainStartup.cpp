@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include "ProgressBar.h"
@@ -67,7 +68,10 @@ void Tmain::FormShow() {
     if (ThumbnailsReflectImagePosition()) RepaintThumbnails();
     if (!arguments_.isEmpty()) {
         try {
-            OpenDocumentFile(arguments_.first());
+            // Resolved against the folder the program was started in, so the
+            // caption, the recent list and later saves name the same file
+            // whatever folder the program works in afterwards.
+            OpenDocumentFile(QFileInfo(arguments_.first()).absoluteFilePath());
         } catch (...) {
             // Shown like any failed open; the start-up goes on.
             ReportException(&ui_, this, std::current_exception());

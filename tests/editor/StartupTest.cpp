@@ -5,6 +5,9 @@
 #include "platform/Errors.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -88,6 +91,35 @@ private slots:
         QCOMPARE(w->CurrentFileName, first);
         QCOMPARE(w->Document->FrameCount(), 3);
         QVERIFY(ui.errors.isEmpty());
+    }
+
+    void relativeArgumentIsStoredAsAnAbsolutePath_data() {
+        QTest::addColumn<QString>("argument"); // relative to the start folder, which holds sub/
+        QTest::newRow("bare name") << "rel.gif";
+        QTest::newRow("dot") << "./rel.gif";
+        QTest::newRow("up and down") << "sub/../rel.gif";
+        QTest::newRow("absolute stays") << QString();
+    }
+    void relativeArgumentIsStoredAsAnAbsolutePath() {
+        QFETCH(QString, argument);
+        QTemporaryDir start;
+        QDir().mkpath(start.filePath(QStringLiteral("sub")));
+        const QString path = WriteNumberedAnimation(start, QStringLiteral("rel.gif"), 2);
+        if (argument.isEmpty()) argument = path;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(start.path()));
+        ScriptedUi ui;
+        auto w = StartWindow({argument}, ui);
+        // The program may work in another folder later; the stored names must still find the file.
+        QDir::setCurrent(before);
+        QVERIFY(w);
+        QVERIFY(ui.errors.isEmpty());
+        const QString stored = w->CurrentFileName;
+        QVERIFY2(QFileInfo(stored).isAbsolute() && stored == QDir::cleanPath(stored), qPrintable(stored));
+        QCOMPARE(QFileInfo(stored).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+        const QList<QAction*> recent = w->findChild<QMenu*>(QStringLiteral("Recentfiles1"))->actions();
+        QVERIFY(!recent.isEmpty());
+        QCOMPARE(recent.first()->statusTip(), stored);
     }
 
     void missingFileShowsTheReadersErrorAndLeavesACleanEditor() {
