@@ -27,8 +27,8 @@ class InterfaceTexts {
 public:
     // Replaces the table with section `code` of the INI file at `path`; the
     // section name is matched without regard to case. Lines read key=text
-    // with decimal keys. The file is UTF-8, or the Cyrillic ANSI code page
-    // when it is not valid UTF-8.
+    // with decimal keys. Each line is UTF-8, or in the Cyrillic ANSI code
+    // page when that line is not valid UTF-8.
     void Load(const QString& path, const QString& code);
     void Clear() { texts_.clear(); }
     QString Text(int key) const { return texts_.value(key); }

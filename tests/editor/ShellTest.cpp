@@ -273,6 +273,27 @@ private slots:
         QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("gr2"))->title(), QStringLiteral("Инспектор объектов"));
     }
 
+    void strayByteInTheLanguageFileGarblesNothing() {
+        QByteArray bytes = ReadAll(RealLanguageFile());
+        QVERIFY(!bytes.isEmpty());
+        // A byte that is not UTF-8 in a comment at the top and in an English text.
+        bytes.prepend("; edited with an old editor: \xA9\n");
+        bytes.replace("120=Ready", "120=Ready \x85");
+        QTemporaryDir program;
+        const QString damaged = WriteLanguageFile(program, bytes);
+        for (const char* code : {"RUS", "UA"}) {
+            InterfaceTexts clean, read;
+            clean.Load(RealLanguageFile(), QLatin1String(code));
+            read.Load(damaged, QLatin1String(code));
+            for (int key = 1; key <= 246; ++key)
+                QVERIFY2(read.Text(key) == clean.Text(key), qPrintable(QStringLiteral("%1 %2").arg(code).arg(key)));
+        }
+        InterfaceTexts en;
+        en.Load(damaged, QStringLiteral("EN"));
+        QCOMPARE(en.Text(120), QStringLiteral("Ready \u2026")); // the code page's ellipsis
+        QCOMPARE(en.Text(121), QStringLiteral("Loading..."));
+    }
+
     void languageFileHasEveryKeyInEverySection() {
         InterfaceTexts en, rus, ua;
         en.Load(RealLanguageFile(), QStringLiteral("EN"));

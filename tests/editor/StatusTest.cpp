@@ -58,6 +58,12 @@ private slots:
         QTest::newRow("UTF-8") << QByteArray("[UA]\n120=Готово\n") << "ua" << 120 << "Готово";
         QTest::newRow("Cyrillic code page") << QByteArray("[RUS]\n120=\xC3\xEE\xF2\xEE\xE2\n") << "RUS" << 120
                                             << "Готов";
+        // Decided line by line: a stray byte elsewhere leaves the UTF-8 lines alone.
+        QTest::newRow("stray byte in a comment") << QByteArray("; caf\xE9\n[RUS]\n120=Готово\n") << "RUS" << 120
+                                                 << "Готово";
+        const QByteArray mixed("[UA]\n20=Файл\n120=\xC3\xEE\xF2\xEE\xE2\n");
+        QTest::newRow("mixed, UTF-8 line") << mixed << "UA" << 20 << "Файл";
+        QTest::newRow("mixed, code-page line") << mixed << "UA" << 120 << "Готов";
     }
     void messageTexts() {
         QFETCH(QByteArray, file);
