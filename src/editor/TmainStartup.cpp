@@ -3,6 +3,7 @@
 #include "Tmain.h"
 
 #include "KorbeltApplication.h"
+#include "Settings.h"
 #include "Topt.h"
 #include "UiServices.h"
 #include "platform/Errors.h"
@@ -31,6 +32,10 @@ void Tmain::FormCreate() {
 void Tmain::FormDestroy() { setAcceptDrops(false); }
 
 void Tmain::showEvent(QShowEvent* event) {
+    // The stored bounds are applied before the window is mapped: placed later,
+    // the window would jump, and a window manager that has not framed it yet
+    // takes the position differently.
+    if (!showHandled_) RestoreWindowBounds(*this, *OpenSettings());
     QMainWindow::showEvent(event);
     if (showHandled_) return;
     showHandled_ = true;
