@@ -3,6 +3,7 @@
 
 #include "editor/InterfaceTexts.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -42,6 +43,25 @@ private slots:
         w->SelectFrame(1, false);
         w->UpdateStatusBar();
         QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 2/3"));
+    }
+
+    void failedOpenShowsTheEmptyState() {
+        const QString good = WriteNumberedAnimation(dir_, QStringLiteral("good3.gif"), 3);
+        const QString bad = dir_.filePath(QStringLiteral("bad3.gif"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("GIF89a but not really");
+        file.close();
+        ScriptedUi ui;
+        auto w = StartWindow({good}, ui);
+        QVERIFY(w);
+        w->Texts.Load(WriteLanguageFile(dir_, "[EN]\n200=Frame\n201=s\n"), QStringLiteral("EN"));
+        w->SelectFrame(2, false);
+        w->UpdateStatusBar();
+        QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 3/3"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, w->OpenDocumentFile(bad));
+        QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 0/0"));
+        QCOMPARE(w->StatusPanelText(2), QStringLiteral("0 s"));
     }
 
     void messageTexts_data() {
