@@ -32,6 +32,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QFrame;
+class QWheelEvent;
 
 namespace korbelt {
 
@@ -227,6 +228,9 @@ private:
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation
     int waitDepth_ = 0;
+    // The wheel over the thumbnails moves one frame per notch; fine-grained wheels add up to notches.
+    void ThumbnailsWheel(const QWheelEvent& event);
+    int wheelRemainder_ = 0;
     ThumbnailCache thumbnails_;
     QHash<QString, QAction*> actions_;
 

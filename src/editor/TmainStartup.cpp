@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace korbelt {
 
@@ -117,6 +118,13 @@ bool Tmain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ap1 && event->type() == QEvent::Resize) {
         FormResize();
         return false;
+    }
+    if (event->type() == QEvent::Wheel) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == ap1 || ap1->isAncestorOf(widget))) {
+            ThumbnailsWheel(*static_cast<QWheelEvent*>(event));
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyPress && IsLoading) {
         auto* key = static_cast<QKeyEvent*>(event);
