@@ -217,6 +217,8 @@ private:
     void ResetAfterFailedOpen();
     void AttachDocumentReactions(TGIFImage& document);
 
+    // After a language switch: the texts on the screen that were built from message texts.
+    void ShownTextsFollowLanguage();
     void SetStatusText(int panel, const QString& text);
     QString Message(int key) const { return Texts.Text(key); }
 

@@ -15,8 +15,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -322,6 +325,58 @@ private slots:
         w->optbtnClick();
         QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
         QCOMPARE(ActionText(*w, "File1"), QStringLiteral("Файл"));
+    }
+
+    void everythingShownFollowsALanguageSwitch() {
+        const QString qtRussian =
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
+        QVERIFY2(QFile::exists(qtRussian), "Qt's translations are missing: run scripts/install-deps");
+        QTemporaryDir files;
+        const QString path = WriteAnimation(files, QStringLiteral("six.gif"), std::vector<FrameSpec>(6, {8, 8, clRed, 250}));
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        w->ProgramFolder = ProgramFolderWithLanguage(dir_);
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
+        w->OpenDocumentFile(path);
+        w->SelectFrame(5, false);
+        w->UpdateStatusBar();
+        auto* time = w->findChild<QLabel*>(QStringLiteral("time_l4"));
+        QCOMPARE(time->text(), QStringLiteral("0.25 s"));
+        QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 6/6"));
+        const auto yesButton = [] {
+            QMessageBox box;
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            return box.button(QMessageBox::Yes)->text();
+        };
+        const QString englishYes = yesButton();
+        const QString englishFileName = QCoreApplication::translate("QFileDialog", "File &name:");
+
+        struct Step {
+            QRadioButton* button;
+            const char* code;
+        };
+        Topt* opt = w->OptionsDialog();
+        QString russianYes;
+        for (const Step& step : {Step{opt->r2, "RUS"}, Step{opt->r3, "UA"}, Step{opt->r1, "EN"}}) {
+            InterfaceTexts texts;
+            texts.Load(RealLanguageFile(), QLatin1String(step.code));
+            w->optbtnClick();
+            step.button->click();
+            QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+            QCOMPARE(w->StatusPanelText(0), texts.Text(msgIdle));
+            QCOMPARE(w->StatusPanelText(2), QStringLiteral("1.5 ") + texts.Text(msgSecondsUnit));
+            QCOMPARE(w->StatusPanelText(3), texts.Text(msgFrameWord) + QStringLiteral(" 6/6"));
+            QCOMPARE(time->text(), QStringLiteral("0.25 ") + texts.Text(msgSecondsUnit));
+            QCOMPARE(w->FirstVisibleFrame, 2); // the strip did not move
+            // Qt's own dialogs speak the same language.
+            const bool english = QLatin1String(step.code) == QLatin1String("EN");
+            QCOMPARE(yesButton() == englishYes, english);
+            QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:") == englishFileName, english);
+            if (QLatin1String(step.code) == QLatin1String("RUS")) russianYes = yesButton();
+            if (QLatin1String(step.code) == QLatin1String("UA")) QVERIFY(yesButton() != russianYes);
+        }
+        QVERIFY(ui.errors.isEmpty());
     }
 
     void effectListKey176_data() {
