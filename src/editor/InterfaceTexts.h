@@ -21,6 +21,11 @@ enum MessageKey : int {
     msgSecondsUnit = 201,  // the unit after seconds
     msgRotateTitle = 224,  // title of the rotation-angle input box
     msgRotatePrompt = 225, // prompt of the rotation-angle input box
+    // Opening a file that fails; %1 is the file's path.
+    msgCannotOpenFile = 247, // above the reason the reader gives
+    msgIsFolder = 248,
+    msgNotGifFile = 249,
+    msgFileMissing = 250,
 };
 
 class InterfaceTexts {

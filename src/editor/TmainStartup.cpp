@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -23,6 +24,54 @@
 #include <QWheelEvent>
 
 namespace korbelt {
+
+namespace {
+
+// An error whose message already says which file it is about.
+class EFileError : public EReadError {
+public:
+    using EReadError::EReadError;
+};
+
+// Message `key` about the file at `path`; with no text for the key, the file's name alone.
+QString FileMessage(const InterfaceTexts& texts, int key, const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString text = texts.Text(key);
+    return text.contains(QLatin1String("%1")) ? text.arg(shown) : text.isEmpty() ? shown : text + u' ' + shown;
+}
+
+// What the reader would only report as a broken file (or, for a folder, as
+// being out of memory): said for what it is, before anything is read.
+void RefuseWhatIsNoGifFile(const QString& path, const InterfaceTexts& texts) {
+    const QFileInfo info(path);
+    if (info.isDir()) throw EFileError(FileMessage(texts, msgIsFolder, path).toStdString());
+    if (!info.exists()) throw EFileError(FileMessage(texts, msgFileMissing, path).toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError((FileMessage(texts, msgCannotOpenFile, path) + u'\n' + file.errorString()).toStdString());
+    char signature[3] = {};
+    if (file.read(signature, 3) != 3 || QByteArrayView(signature, 3).compare("GIF", Qt::CaseInsensitive) != 0)
+        throw EFileError(FileMessage(texts, msgNotGifFile, path).toStdString());
+}
+
+// The error being handled, with the file it is about named above the reader's own text.
+[[noreturn]] void RethrowNamingTheFile(const QString& path, const InterfaceTexts& texts) {
+    QString reason;
+    try {
+        throw;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const EFileError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        reason = QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    throw EFileError((FileMessage(texts, msgCannotOpenFile, path) + u'\n' + reason).toStdString());
+}
+
+} // namespace
 
 void Tmain::FormCreate() {
     setAcceptDrops(true);
@@ -189,12 +238,13 @@ void Tmain::OpenDocumentFile(const QString& path) {
     SetStatusText(0, Message(msgLoading));
     thumbnails_.Clear();
     try {
+        RefuseWhatIsNoGifFile(path, Texts);
         Document->ReadGifFile(QFile::encodeName(path).toStdString());
         // Esc while decoding keeps the frames decoded so far and marks the document damaged.
         Document->DecodeFrames();
     } catch (...) {
         ResetAfterFailedOpen();
-        throw;
+        RethrowNamingTheFile(path, Texts);
     }
     CurrentFileName = path;
     AddRecentFile(path);
