@@ -7,14 +7,24 @@ namespace korbelt {
 
 namespace {
 
-QString DecodeFile(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError()) return text;
-    QStringDecoder cyrillic("windows-1251");
-    if (cyrillic.isValid()) return cyrillic(bytes);
-    return QString::fromLatin1(bytes);
-}
+// Each line on its own: a file edited over the years mixes UTF-8 lines with
+// lines in the Cyrillic ANSI code page, and one stray byte must not turn the
+// whole file into the wrong alphabet.
+class LineDecoder {
+public:
+    QString operator()(QByteArrayView line) {
+        utf8_.resetState();
+        QString text = utf8_(line);
+        if (!utf8_.hasError()) return text;
+        if (!cyrillic_.isValid()) return QString::fromLatin1(line);
+        cyrillic_.resetState();
+        return cyrillic_(line);
+    }
+
+private:
+    QStringDecoder utf8_{QStringDecoder::Utf8};
+    QStringDecoder cyrillic_{"windows-1251"};
+};
 
 } // namespace
 
@@ -22,10 +32,18 @@ void InterfaceTexts::Load(const QString& path, const QString& code) {
     texts_.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
-    const QString content = DecodeFile(file.readAll());
+    const QByteArray bytes = file.readAll();
+    LineDecoder decode;
+    QStringList lines;
+    for (qsizetype from = 0; from <= bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0) end = bytes.size();
+        lines << decode(QByteArrayView(bytes).sliced(from, end - from));
+        from = end + 1;
+    }
 
     bool inSection = false;
-    for (QStringView line : QStringView(content).split(u'\n')) {
+    for (QStringView line : lines) {
         if (line.endsWith(u'\r')) line.chop(1);
         const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u';')) continue;

@@ -21,6 +21,11 @@ enum MessageKey : int {
     msgSecondsUnit = 201,  // the unit after seconds
     msgRotateTitle = 224,  // title of the rotation-angle input box
     msgRotatePrompt = 225, // prompt of the rotation-angle input box
+    // Opening a file that fails; %1 is the file's path.
+    msgCannotOpenFile = 247, // above the reason the reader gives
+    msgIsFolder = 248,
+    msgNotGifFile = 249,
+    msgFileMissing = 250,
     msgFramesLoaded = 260, // status panel 0 after an opening was stopped: "%1 of %2 frames loaded..."
     msgDamagedFile = 261,  // status panel 0 after opening a damaged file
 };
@@ -29,8 +34,8 @@ class InterfaceTexts {
 public:
     // Replaces the table with section `code` of the INI file at `path`; the
     // section name is matched without regard to case. Lines read key=text
-    // with decimal keys. The file is UTF-8, or the Cyrillic ANSI code page
-    // when it is not valid UTF-8.
+    // with decimal keys. Each line is UTF-8, or in the Cyrillic ANSI code
+    // page when that line is not valid UTF-8.
     void Load(const QString& path, const QString& code);
     void Clear() { texts_.clear(); }
     QString Text(int key) const { return texts_.value(key); }

@@ -14,8 +14,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
+#include <QTranslator>
 
 namespace korbelt {
 
@@ -168,6 +171,28 @@ void FillList(QObject* target, const QStringList& texts, const ListTarget& list)
     }
 }
 
+// Qt's own texts (file and colour dialogs, message-box buttons) in the
+// interface language, from Qt's translations; English needs none. A missing
+// translation leaves Qt's English.
+void InstallQtTranslation(const QString& code) {
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    QString locale;
+    if (code.compare(QLatin1String("RUS"), Qt::CaseInsensitive) == 0) locale = QStringLiteral("ru");
+    else if (code.compare(QLatin1String("UA"), Qt::CaseInsensitive) == 0) locale = QStringLiteral("uk");
+    if (locale.isEmpty()) return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+}
+
 } // namespace
 
 // Each command's caption and hint; a command that appears only on a tool bar
@@ -221,6 +246,18 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
     // The resize window is titled like the menu command that opens it.
     if (QWidget* resize = FindWindow(this, "resfrm"))
         resize->setWindowTitle(CommandAction(CommandId::ResizeFrame)->text());
+
+    InstallQtTranslation(code);
+    if (started_) ShownTextsFollowLanguage();
+}
+
+void Tmain::ShownTextsFollowLanguage() {
+    if (!IsLoading) SetStatusText(0, Message(msgIdle));
+    // The cells' labels again, without moving the strip: frame numbers and the seconds unit.
+    SelectFrame(Document->CurrentIndex(), false);
+    // Panels never filled stay blank, as after start-up.
+    if (!StatusPanelText(3).isEmpty()) UpdateStatusBar();
+    UpdateInspector();
 }
 
 } // namespace korbelt

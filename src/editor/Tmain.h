@@ -38,6 +38,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QFrame;
+class QWheelEvent;
 
 namespace korbelt {
 
@@ -239,6 +240,8 @@ private:
     void ResetAfterFailedOpen();
     void AttachDocumentReactions(TGIFImage& document);
 
+    // After a language switch: the texts on the screen that were built from message texts.
+    void ShownTextsFollowLanguage();
     void SetStatusText(int panel, const QString& text);
     void SetCommandsBusy(bool busy);
     QWidget* WindowPartWidget(WindowPart part) const;
@@ -252,6 +255,9 @@ private:
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation
     int waitDepth_ = 0;
+    // The wheel over the thumbnails moves one frame per notch; fine-grained wheels add up to notches.
+    void ThumbnailsWheel(const QWheelEvent& event);
+    int wheelRemainder_ = 0;
     ThumbnailCache thumbnails_;
     std::unique_ptr<Context> context_;
     std::vector<QAction*> commandActions_;                 // one per row of the command table

@@ -71,18 +71,12 @@ void Tmain::LoadSettings() {
     LoadInterfaceTexts(s->contains(QStringLiteral("Lang")) ? code : QStringLiteral("EN"));
     opt->CheckLanguage(code);
 
-    QRect bounds = geometry();
-    int v = 0;
-    if (ReadInt(*s, QStringLiteral("Height"), v)) bounds.setHeight(v);
-    if (ReadInt(*s, QStringLiteral("Width"), v)) bounds.setWidth(v);
-    resize(bounds.size());
-    QPoint at = pos();
-    if (ReadInt(*s, QStringLiteral("Top"), v)) at.setY(v);
-    if (ReadInt(*s, QStringLiteral("Left"), v)) at.setX(v);
-    move(at);
+    // The window's bounds were read before it was first shown (showEvent).
 
     for (const Switch& sw : kSwitches)
         if (ReadBool(*s, QLatin1String(sw.value), on)) SetWindowPartVisible(sw.part, on);
+    // The texts and bars just set may have made the window wider than placed.
+    KeepWindowOnScreen(*this);
 }
 
 void Tmain::SaveSettings() {
@@ -92,10 +86,7 @@ void Tmain::SaveSettings() {
     s->setValue(QStringLiteral("Position"), int(opt->ThumbnailsBox->isChecked()));
     s->setValue(QStringLiteral(".Gif"), int(opt->agif->isChecked()));
     if (const QString code = opt->CheckedLanguage(); !code.isEmpty()) s->setValue(QStringLiteral("Lang"), code);
-    s->setValue(QStringLiteral("Height"), height());
-    s->setValue(QStringLiteral("Width"), width());
-    s->setValue(QStringLiteral("Top"), y());
-    s->setValue(QStringLiteral("Left"), x());
+    StoreWindowBounds(*this, *s);
     for (const Switch& sw : kSwitches) s->setValue(QLatin1String(sw.value), int(IsWindowPartVisible(sw.part)));
     s->sync();
     if (s->status() != QSettings::NoError)

@@ -5,6 +5,7 @@
 #include "commands/CommandRunner.h"
 
 #include "KorbeltApplication.h"
+#include "Settings.h"
 #include "Topt.h"
 #include "UiServices.h"
 #include "platform/Errors.h"
@@ -13,15 +14,66 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include "ProgressBar.h"
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace korbelt {
+
+namespace {
+
+// An error whose message already says which file it is about.
+class EFileError : public EReadError {
+public:
+    using EReadError::EReadError;
+};
+
+// Message `key` about the file at `path`; with no text for the key, the file's name alone.
+QString FileMessage(const InterfaceTexts& texts, int key, const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString text = texts.Text(key);
+    return text.contains(QLatin1String("%1")) ? text.arg(shown) : text.isEmpty() ? shown : text + u' ' + shown;
+}
+
+// What the reader would only report as a broken file (or, for a folder, as
+// being out of memory): said for what it is, before anything is read.
+void RefuseWhatIsNoGifFile(const QString& path, const InterfaceTexts& texts) {
+    const QFileInfo info(path);
+    if (info.isDir()) throw EFileError(FileMessage(texts, msgIsFolder, path).toStdString());
+    if (!info.exists()) throw EFileError(FileMessage(texts, msgFileMissing, path).toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError((FileMessage(texts, msgCannotOpenFile, path) + u'\n' + file.errorString()).toStdString());
+    char signature[3] = {};
+    if (file.read(signature, 3) != 3 || QByteArrayView(signature, 3).compare("GIF", Qt::CaseInsensitive) != 0)
+        throw EFileError(FileMessage(texts, msgNotGifFile, path).toStdString());
+}
+
+// The error being handled, with the file it is about named above the reader's own text.
+[[noreturn]] void RethrowNamingTheFile(const QString& path, const InterfaceTexts& texts) {
+    QString reason;
+    try {
+        throw;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const EFileError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        reason = QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    throw EFileError((FileMessage(texts, msgCannotOpenFile, path) + u'\n' + reason).toStdString());
+}
+
+} // namespace
 
 void Tmain::FormCreate() {
     setAcceptDrops(true);
@@ -32,6 +84,10 @@ void Tmain::FormCreate() {
 void Tmain::FormDestroy() { setAcceptDrops(false); }
 
 void Tmain::showEvent(QShowEvent* event) {
+    // The stored bounds are applied before the window is mapped: placed later,
+    // the window would jump, and a window manager that has not framed it yet
+    // takes the position differently.
+    if (!showHandled_) RestoreWindowBounds(*this, *OpenSettings());
     QMainWindow::showEvent(event);
     if (showHandled_) return;
     showHandled_ = true;
@@ -69,7 +125,10 @@ void Tmain::FormShow() {
     if (ThumbnailsReflectImagePosition()) RepaintThumbnails();
     if (!arguments_.isEmpty()) {
         try {
-            OpenDocumentFile(arguments_.first());
+            // Resolved against the folder the program was started in, so the
+            // caption, the recent list and later saves name the same file
+            // whatever folder the program works in afterwards.
+            OpenDocumentFile(QFileInfo(arguments_.first()).absoluteFilePath());
         } catch (...) {
             // Shown like any failed open; the start-up goes on.
             ReportException(&ui_, this, std::current_exception());
@@ -111,6 +170,13 @@ bool Tmain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ap1 && event->type() == QEvent::Resize) {
         FormResize();
         return false;
+    }
+    if (event->type() == QEvent::Wheel) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == ap1 || ap1->isAncestorOf(widget))) {
+            ThumbnailsWheel(*static_cast<QWheelEvent*>(event));
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyPress && IsLoading) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -179,13 +245,14 @@ void Tmain::OpenDocumentFile(const QString& path) {
         SetStatusText(0, Message(msgLoading));
         thumbnails_.Clear();
         try {
+            RefuseWhatIsNoGifFile(path, Texts);
             Document->ReadGifFile(QFile::encodeName(path).toStdString());
             framesInFile = Document->FrameCount();
             // Esc while decoding keeps the frames decoded so far and marks the document damaged.
             Document->DecodeFrames();
         } catch (...) {
             ResetAfterFailedOpen();
-            throw;
+            RethrowNamingTheFile(path, Texts);
         }
         CurrentFileName = path;
         proposedFileName_.clear();

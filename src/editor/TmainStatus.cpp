@@ -24,7 +24,9 @@ void Tmain::UpdateStatusBar() {
     long long hundredths = 0;
     for (int i = 0; i < doc.FrameCount(); ++i) hundredths += doc.FrameAt(i).DelayMs() / 10;
     SetStatusText(2, GeneralNumberText(double(hundredths) / 100.0) + u' ' + Message(msgSecondsUnit));
-    SetStatusText(3, Message(msgFrameWord) + u' ' + QString::number(ImageScroll->value() + 1) + u'/' +
+    // Without frames there is no current one: "Frame 0/0", not "Frame 1/0".
+    const int position = doc.FrameCount() == 0 ? 0 : ImageScroll->value() + 1;
+    SetStatusText(3, Message(msgFrameWord) + u' ' + QString::number(position) + u'/' +
                          QString::number(doc.FrameCount()));
 }
 

@@ -11,8 +11,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace korbelt {
@@ -71,6 +73,20 @@ void Tmain::RepaintThumbnails() {
 void Tmain::ImageScrollChange() {
     SelectFrame(ImageScroll->value(), false);
     UpdateStatusBar();
+}
+
+void Tmain::ThumbnailsWheel(const QWheelEvent& event) {
+    constexpr int kNotch = 120; // one notch of an ordinary wheel
+    if (!ImageScroll->isEnabled()) {
+        wheelRemainder_ = 0;
+        return;
+    }
+    wheelRemainder_ += event.angleDelta().y();
+    const int notches = wheelRemainder_ / kNotch;
+    wheelRemainder_ -= notches * kNotch;
+    // As the scroll bar's arrows: turning the wheel away from the user moves towards the first frame.
+    const auto step = notches > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
+    for (int n = std::abs(notches); n > 0; --n) ImageScroll->triggerAction(step);
 }
 
 void Tmain::PaintBoxMouseDown(TPaintBox& box) {

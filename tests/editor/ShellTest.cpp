@@ -15,8 +15,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -139,7 +142,7 @@ private slots:
         SetDefaultColorMapping(cmFrequency);
         auto w = StartWindow({}, ui);
         QVERIFY(w);
-        w->LoadSettings(); // StartWindow sized the window itself; the stored bounds win
+        // StartWindow sized the window itself before showing it; the stored bounds win.
         Topt* opt = w->OptionsDialog();
         QCOMPARE(opt->ColorDepthCombo->currentIndex(), 4);
         QCOMPARE(GetDefaultColorMapping(), cmTripel);
@@ -155,6 +158,105 @@ private slots:
         QVERIFY(!w->CommandAction(QStringLiteral("Frame5"))->isChecked());
         QVERIFY(!w->findChild<QStatusBar*>(QStringLiteral("st1"))->isVisible());
         QVERIFY(w->findChild<QGroupBox*>(QStringLiteral("gr2"))->isVisible());
+    }
+
+    void keepOnScreen_data() {
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("placed");
+        const QMargins titled(1, 20, 1, 5);
+        const QRect screen(0, 0, 1280, 1024), taskbarAbove(0, 30, 1280, 994), second(1920, 0, 1024, 768);
+        QTest::newRow("fits: unchanged") << QRect(100, 100, 560, 624) << titled << screen << QRect(100, 100, 560, 624);
+        QTest::newRow("huge: fills the screen")
+            << QRect(0, 0, 100000, 100000) << titled << screen << QRect(1, 20, 1278, 999);
+        QTest::newRow("far off right and down")
+            << QRect(90000, 70000, 400, 300) << titled << screen << QRect(879, 719, 400, 300);
+        QTest::newRow("title bar above the screen")
+            << QRect(10, 5, 400, 300) << titled << screen << QRect(10, 20, 400, 300);
+        QTest::newRow("title bar under a taskbar")
+            << QRect(10, 20, 400, 300) << titled << taskbarAbove << QRect(10, 50, 400, 300);
+        QTest::newRow("far left and up") << QRect(-5000, -60, 400, 300) << titled << screen << QRect(1, 20, 400, 300);
+        QTest::newRow("on a second screen") << QRect(1800, 700, 400, 300) << titled << second
+                                            << QRect(1921, 463, 400, 300);
+        QTest::newRow("no frame") << QRect(-10, 2000, 300, 200) << QMargins() << screen << QRect(0, 824, 300, 200);
+    }
+    void keepOnScreen() {
+        QFETCH(QRect, client);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, available);
+        QFETCH(QRect, placed);
+        QCOMPARE(KeepOnScreen(client, frame, available), placed);
+        QVERIFY(available.contains(placed.marginsAdded(frame)));
+    }
+
+    void storedBoundsOffTheScreenAreBroughtBack_data() {
+        QTest::addColumn<QRect>("stored"); // Left, Top, Width, Height as stored
+        QTest::addColumn<bool>("sizeKept");
+        // Larger than the screen, yet small enough not to exhaust memory where the fault is back.
+        QTest::newRow("too large") << QRect(0, 0, 5000, 4000) << false;
+        QTest::newRow("too large and far off") << QRect(100000, -5000, 5000, 4000) << false;
+        QTest::newRow("far off right and down") << QRect(100000, 100000, 500, 400) << true;
+        QTest::newRow("far off left and up") << QRect(-100000, -100000, 500, 400) << true;
+    }
+    void storedBoundsOffTheScreenAreBroughtBack() {
+        QFETCH(QRect, stored);
+        QFETCH(bool, sizeKept);
+        {
+            const auto s = OpenSettings();
+            s->setValue("Left", stored.left());
+            s->setValue("Top", stored.top());
+            s->setValue("Width", stored.width());
+            s->setValue("Height", stored.height());
+        }
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        const QRect area = w->screen()->availableGeometry();
+        QVERIFY2(area.contains(w->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(w->frameGeometry().x())
+                                .arg(w->frameGeometry().y())
+                                .arg(w->frameGeometry().width())
+                                .arg(w->frameGeometry().height())));
+        if (sizeKept) QCOMPARE(w->size(), stored.size());
+    }
+
+    void maximisedWindowKeepsItsNormalBounds() {
+        const QRect normal(100, 120, 500, 400);
+        ScriptedUi ui;
+        {
+            auto w = StartWindow({}, ui);
+            QVERIFY(w);
+            w->setGeometry(normal);
+            w->showMaximized();
+            QVERIFY(QTest::qWaitFor([&] { return w->isMaximized() && w->size() != normal.size(); }));
+            w->SaveSettings();
+        }
+        const auto s = OpenSettings();
+        QCOMPARE(QRect(s->value("Left").toInt(), s->value("Top").toInt(), s->value("Width").toInt(),
+                       s->value("Height").toInt()),
+                 normal);
+        QCOMPARE(s->value("Maximized").toInt(), 1);
+
+        // Started and closed maximised again and again, the normal bounds stay where they were.
+        for (int start = 0; start < 3; ++start) {
+            auto w = StartWindow({}, ui);
+            QVERIFY(w);
+            QVERIFY(w->isMaximized());
+            QCOMPARE(w->normalGeometry(), normal);
+            w->SaveSettings();
+        }
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        w->showNormal();
+        (void)QTest::qWaitFor([&] { return !w->isMaximized() && w->geometry() == normal; }); // restored asynchronously
+        QVERIFY(!w->isMaximized());
+        QCOMPARE(w->geometry(), normal);
+        w->SaveSettings();
+        QCOMPARE(OpenSettings()->value("Maximized").toInt(), 0);
+        QCOMPARE(OpenSettings()->value("Top").toInt(), normal.top());
+        QVERIFY(ui.errors.isEmpty());
     }
 
     void badValuesFallBackAndNoLanguageKeepsTheStoredOne() {
@@ -226,6 +328,58 @@ private slots:
         QCOMPARE(ActionText(*w, "File1"), QStringLiteral("Файл"));
     }
 
+    void everythingShownFollowsALanguageSwitch() {
+        const QString qtRussian =
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
+        QVERIFY2(QFile::exists(qtRussian), "Qt's translations are missing: run scripts/install-deps");
+        QTemporaryDir files;
+        const QString path = WriteAnimation(files, QStringLiteral("six.gif"), std::vector<FrameSpec>(6, {8, 8, clRed, 250}));
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        w->ProgramFolder = ProgramFolderWithLanguage(dir_);
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
+        w->OpenDocumentFile(path);
+        w->SelectFrame(5, false);
+        w->UpdateStatusBar();
+        auto* time = w->findChild<QLabel*>(QStringLiteral("time_l4"));
+        QCOMPARE(time->text(), QStringLiteral("0.25 s"));
+        QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 6/6"));
+        const auto yesButton = [] {
+            QMessageBox box;
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            return box.button(QMessageBox::Yes)->text();
+        };
+        const QString englishYes = yesButton();
+        const QString englishFileName = QCoreApplication::translate("QFileDialog", "File &name:");
+
+        struct Step {
+            QRadioButton* button;
+            const char* code;
+        };
+        Topt* opt = w->OptionsDialog();
+        QString russianYes;
+        for (const Step& step : {Step{opt->r2, "RUS"}, Step{opt->r3, "UA"}, Step{opt->r1, "EN"}}) {
+            InterfaceTexts texts;
+            texts.Load(RealLanguageFile(), QLatin1String(step.code));
+            w->optbtnClick();
+            step.button->click();
+            QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+            QCOMPARE(w->StatusPanelText(0), texts.Text(msgIdle));
+            QCOMPARE(w->StatusPanelText(2), QStringLiteral("1.5 ") + texts.Text(msgSecondsUnit));
+            QCOMPARE(w->StatusPanelText(3), texts.Text(msgFrameWord) + QStringLiteral(" 6/6"));
+            QCOMPARE(time->text(), QStringLiteral("0.25 ") + texts.Text(msgSecondsUnit));
+            QCOMPARE(w->FirstVisibleFrame, 2); // the strip did not move
+            // Qt's own dialogs speak the same language.
+            const bool english = QLatin1String(step.code) == QLatin1String("EN");
+            QCOMPARE(yesButton() == englishYes, english);
+            QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:") == englishFileName, english);
+            if (QLatin1String(step.code) == QLatin1String("RUS")) russianYes = yesButton();
+            if (QLatin1String(step.code) == QLatin1String("UA")) QVERIFY(yesButton() != russianYes);
+        }
+        QVERIFY(ui.errors.isEmpty());
+    }
+
     void effectListKey176_data() {
         QTest::addColumn<QByteArray>("line176");
         QTest::addColumn<int>("count");
@@ -274,6 +428,27 @@ private slots:
         QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("gr2"))->title(), QStringLiteral("Инспектор объектов"));
     }
 
+    void strayByteInTheLanguageFileGarblesNothing() {
+        QByteArray bytes = ReadAll(RealLanguageFile());
+        QVERIFY(!bytes.isEmpty());
+        // A byte that is not UTF-8 in a comment at the top and in an English text.
+        bytes.prepend("; edited with an old editor: \xA9\n");
+        bytes.replace("120=Ready", "120=Ready \x85");
+        QTemporaryDir program;
+        const QString damaged = WriteLanguageFile(program, bytes);
+        for (const char* code : {"RUS", "UA"}) {
+            InterfaceTexts clean, read;
+            clean.Load(RealLanguageFile(), QLatin1String(code));
+            read.Load(damaged, QLatin1String(code));
+            for (int key = 1; key <= 246; ++key)
+                QVERIFY2(read.Text(key) == clean.Text(key), qPrintable(QStringLiteral("%1 %2").arg(code).arg(key)));
+        }
+        InterfaceTexts en;
+        en.Load(damaged, QStringLiteral("EN"));
+        QCOMPARE(en.Text(120), QStringLiteral("Ready \u2026")); // the code page's ellipsis
+        QCOMPARE(en.Text(121), QStringLiteral("Loading..."));
+    }
+
     void languageFileHasEveryKeyInEverySection() {
         InterfaceTexts en, rus, ua;
         en.Load(RealLanguageFile(), QStringLiteral("EN"));
@@ -290,7 +465,7 @@ private slots:
         for (int k = 150; k <= 175; ++k) if (k != 171) keys << k;
         for (int k = 177; k <= 184; ++k) keys << k;
         for (int k : {200, 201, 203, 204, 205, 206}) keys << k;
-        for (int k = 211; k <= 246; ++k) keys << k;
+        for (int k = 211; k <= 250; ++k) keys << k;
         for (int k : keys) {
             for (const InterfaceTexts* t : {&en, &rus, &ua})
                 QVERIFY2(!t->Text(k).isEmpty(), qPrintable(QString::number(k)));

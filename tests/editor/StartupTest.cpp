@@ -5,6 +5,11 @@
 #include "platform/Errors.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -91,15 +96,87 @@ private slots:
         QVERIFY(ui.errors.isEmpty());
     }
 
-    void missingFileShowsTheReadersErrorAndLeavesACleanEditor() {
-        const QString missing = dir_.filePath(QStringLiteral("missing.gif"));
-        const QString expected = ReaderError(missing);
-        QVERIFY(!expected.isEmpty());
+    void relativeArgumentIsStoredAsAnAbsolutePath_data() {
+        QTest::addColumn<QString>("argument"); // relative to the start folder, which holds sub/
+        QTest::newRow("bare name") << "rel.gif";
+        QTest::newRow("dot") << "./rel.gif";
+        QTest::newRow("up and down") << "sub/../rel.gif";
+        QTest::newRow("absolute stays") << QString();
+    }
+    void relativeArgumentIsStoredAsAnAbsolutePath() {
+        QFETCH(QString, argument);
+        QTemporaryDir start;
+        QDir().mkpath(start.filePath(QStringLiteral("sub")));
+        const QString path = WriteNumberedAnimation(start, QStringLiteral("rel.gif"), 2);
+        if (argument.isEmpty()) argument = path;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(start.path()));
         ScriptedUi ui;
-        auto w = StartWindow({missing}, ui);
+        auto w = StartWindow({argument}, ui);
+        // The program may work in another folder later; the stored names must still find the file.
+        QDir::setCurrent(before);
         QVERIFY(w);
+        QVERIFY(ui.errors.isEmpty());
+        const QString stored = w->CurrentFileName;
+        QVERIFY2(QFileInfo(stored).isAbsolute() && stored == QDir::cleanPath(stored), qPrintable(stored));
+        QCOMPARE(QFileInfo(stored).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+        const QList<QAction*> recent = w->findChild<QMenu*>(QStringLiteral("Recentfiles1"))->actions();
+        QVERIFY(!recent.isEmpty());
+        QCOMPARE(recent.first()->statusTip(), stored);
+    }
+
+    void openingErrorsNameTheFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // what the file holds
+        QTest::addColumn<int>("kind");           // 0 file as given, 1 missing, 2 folder
+        QTest::addColumn<int>("key");            // the message naming the file
+        QTest::addColumn<bool>("withReason");    // the reader's own text follows on the next line
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+        }
+        QTest::newRow("missing") << "missing.gif" << QByteArray() << 1 << int(msgFileMissing) << false;
+        QTest::newRow("folder") << "folder.gif" << QByteArray() << 2 << int(msgIsFolder) << false;
+        QTest::newRow("PNG") << "photo.png" << png << 0 << int(msgNotGifFile) << false;
+        QTest::newRow("PNG named .gif") << "photo.gif" << png << 0 << int(msgNotGifFile) << false;
+        QTest::newRow("text") << "notes.gif" << QByteArray("this is not a picture") << 0 << int(msgNotGifFile)
+                              << false;
+        QTest::newRow("empty") << "empty.gif" << QByteArray() << 0 << int(msgNotGifFile) << false;
+        QTest::newRow("unknown version") << "future.gif" << QByteArray("GIF90a\x01\x00\x01\x00\x00\x00\x00;") << 0
+                                         << int(msgCannotOpenFile) << true;
+        QTest::newRow("unknown extension")
+            << "odd.gif" << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x21\x55\x00;", 16) << 0
+            << int(msgCannotOpenFile) << true;
+    }
+    void openingErrorsNameTheFile() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        QFETCH(bool, withReason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (kind == 0) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        } else if (kind == 2) {
+            QVERIFY(QDir().mkpath(path));
+        }
+        ScriptedUi ui;
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        QVERIFY(!w->Texts.Text(key).isEmpty()); // the program's language file is read
+        QString expected = w->Texts.Text(key).arg(QDir::toNativeSeparators(path));
+        // The reader's own text stays as it is, in whatever language it has.
+        if (withReason) expected += u'\n' + ReaderError(path);
         QCOMPARE(ui.errors, QStringList{expected});
+        QVERIFY(ui.errors.first().contains(QDir::toNativeSeparators(path)));
         VerifyCleanEmptyEditor(*w);
+        for (QAction* entry : w->findChild<QMenu*>(QStringLiteral("Recentfiles1"))->actions())
+            QVERIFY(entry->statusTip() != path);
         // The rest of the start-up still ran.
         QVERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
         QCOMPARE(w->CommandAction(QStringLiteral("N13"))->text(), QStringLiteral("Help an author"));
@@ -121,7 +198,7 @@ private slots:
             w->OpenDocumentFile(bad);
         } catch (const std::exception& e) {
             threw = true;
-            QCOMPARE(QString::fromUtf8(e.what()), ReaderError(bad));
+            QCOMPARE(QString::fromUtf8(e.what()), w->Texts.Text(msgNotGifFile).arg(bad));
         }
         QVERIFY(threw);
         VerifyCleanEmptyEditor(*w);

@@ -3,6 +3,7 @@
 
 #include "editor/InterfaceTexts.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -44,6 +45,25 @@ private slots:
         QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 2/3"));
     }
 
+    void failedOpenShowsTheEmptyState() {
+        const QString good = WriteNumberedAnimation(dir_, QStringLiteral("good3.gif"), 3);
+        const QString bad = dir_.filePath(QStringLiteral("bad3.gif"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("GIF89a but not really");
+        file.close();
+        ScriptedUi ui;
+        auto w = StartWindow({good}, ui);
+        QVERIFY(w);
+        w->Texts.Load(WriteLanguageFile(dir_, "[EN]\n200=Frame\n201=s\n"), QStringLiteral("EN"));
+        w->SelectFrame(2, false);
+        w->UpdateStatusBar();
+        QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 3/3"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, w->OpenDocumentFile(bad));
+        QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 0/0"));
+        QCOMPARE(w->StatusPanelText(2), QStringLiteral("0 s"));
+    }
+
     void messageTexts_data() {
         QTest::addColumn<QByteArray>("file"); // empty: no file at all
         QTest::addColumn<QString>("code");
@@ -58,6 +78,12 @@ private slots:
         QTest::newRow("UTF-8") << QByteArray("[UA]\n120=Готово\n") << "ua" << 120 << "Готово";
         QTest::newRow("Cyrillic code page") << QByteArray("[RUS]\n120=\xC3\xEE\xF2\xEE\xE2\n") << "RUS" << 120
                                             << "Готов";
+        // Decided line by line: a stray byte elsewhere leaves the UTF-8 lines alone.
+        QTest::newRow("stray byte in a comment") << QByteArray("; caf\xE9\n[RUS]\n120=Готово\n") << "RUS" << 120
+                                                 << "Готово";
+        const QByteArray mixed("[UA]\n20=Файл\n120=\xC3\xEE\xF2\xEE\xE2\n");
+        QTest::newRow("mixed, UTF-8 line") << mixed << "UA" << 20 << "Файл";
+        QTest::newRow("mixed, code-page line") << mixed << "UA" << 120 << "Готов";
     }
     void messageTexts() {
         QFETCH(QByteArray, file);

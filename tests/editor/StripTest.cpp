@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWheelEvent>
 
 using namespace korbelt;
 using namespace korbelt::test;
@@ -105,6 +106,44 @@ private slots:
         scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
         QCOMPARE(w->Document->CurrentIndex(), 7);
         QCOMPARE(CellNumbers(*w), (QStringList{"8", "9", "10", "11"}));
+    }
+
+    void wheelOverTheThumbnailsMovesOneFramePerNotch_data() {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("deltas"); // angle deltas of the wheel events, in eighths of a degree
+        QTest::addColumn<int>("current");
+        QTest::newRow("one notch towards the user") << 12 << 0 << QList<int>{-120} << 1;
+        QTest::newRow("three notches") << 12 << 0 << QList<int>{-120, -120, -120} << 3;
+        QTest::newRow("one notch away from the user") << 12 << 5 << QList<int>{120} << 4;
+        QTest::newRow("fine steps add up to a notch") << 12 << 0 << QList<int>{-40, -40, -40, -40} << 1;
+        QTest::newRow("a large turn is several notches") << 12 << 0 << QList<int>{-600} << 5;
+        QTest::newRow("there and back") << 12 << 4 << QList<int>{-240, 120} << 5;
+        QTest::newRow("stops at the last frame") << 12 << 10 << QList<int>{-480} << 11;
+        QTest::newRow("stops at the first frame") << 12 << 1 << QList<int>{480} << 0;
+        QTest::newRow("one frame: nothing to scroll") << 1 << 0 << QList<int>{-120} << 0;
+    }
+    void wheelOverTheThumbnailsMovesOneFramePerNotch() {
+        QFETCH(int, frames);
+        QFETCH(int, start);
+        QFETCH(QList<int>, deltas);
+        QFETCH(int, current);
+        const QString path = WriteNumberedAnimation(dir_, QStringLiteral("wheel%1.gif").arg(frames), frames);
+        ScriptedUi ui;
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        w->SelectFrame(start, false);
+        QWidget* box = Box(*w, 2);
+        const QPointF at(box->width() / 2.0, box->height() / 2.0);
+        for (int delta : deltas) {
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(box, &wheel);
+        }
+        QCOMPARE(w->Document->CurrentIndex(), current);
+        QCOMPARE(w->findChild<QScrollBar*>(QStringLiteral("ImageScroll"))->value(), current);
+        QVERIFY(w->FirstVisibleFrame <= current && current <= w->FirstVisibleFrame + 3);
+        QVERIFY(w->StatusPanelText(3).endsWith(QStringLiteral(" %1/%2").arg(current + 1).arg(frames)));
     }
 
     void mulDivRoundsHalfToEven_data() {
