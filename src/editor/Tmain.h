@@ -47,6 +47,9 @@ class Topt;
 class TProgressBar;
 class UiServices;
 
+// True when the file name's extension is ".gif" (any case).
+bool IsGifFileName(const QString& path);
+
 class Tmain : public QMainWindow {
     Q_OBJECT
 public:

@@ -149,7 +149,16 @@ void Tmain::RecentFileClick(const QString& path) {
 
 // Fills the inspector and the animation dialog from the document.
 void Tmain::UpdateInspector() {}
-// Opens a dropped GIF, or adds dropped pictures as frames.
-void Tmain::DropFiles(const QStringList&) {}
+// Opens a dropped GIF; the other dropped files are ignored. (Pictures dropped
+// to become frames are not taken yet: the window does not accept them.)
+void Tmain::DropFiles(const QStringList& paths) {
+    if (paths.isEmpty() || !IsGifFileName(paths.first())) return;
+    try {
+        AskSaveChanges();
+        OpenDocumentFile(paths.first());
+    } catch (...) {
+        ReportException(&ui_, this, std::current_exception());
+    }
+}
 
 } // namespace korbelt

@@ -326,8 +326,14 @@ void Tmain::FormClose() {
     SaveRecentFiles();
 }
 
+bool IsGifFileName(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
+}
+
 void Tmain::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile() && IsGifFileName(urls.first().toLocalFile()))
+        event->acceptProposedAction();
 }
 
 void Tmain::dropEvent(QDropEvent* event) {

@@ -28,4 +28,10 @@ QString QtUiServices::AskSaveFileName(QWidget* parent, const QString& startPath,
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+// Several files may be chosen; the first one is opened.
+QString QtUiServices::AskOpenFileName(QWidget* parent, const QString& filter) {
+    const QStringList chosen = QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
 } // namespace korbelt

@@ -21,6 +21,8 @@ public:
     // The save dialog: the chosen file name, or empty when cancelled. Replacing an
     // existing file is asked about by the caller, for the name it really writes.
     virtual QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) = 0;
+    // The open dialog: the first chosen file name, or empty when cancelled.
+    virtual QString AskOpenFileName(QWidget* parent, const QString& filter) = 0;
 };
 
 class QtUiServices final : public UiServices {
@@ -29,6 +31,7 @@ public:
     void ShowMessage(QWidget* parent, const QString& message) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& question) override;
     QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) override;
+    QString AskOpenFileName(QWidget* parent, const QString& filter) override;
 };
 
 // The application title; the base of the main window's caption and the title of its boxes.

@@ -1,10 +1,14 @@
-// Save and Save as from the window: the names written, the question before
-// replacing, and the save question of closing never losing changes.
+// Open, Save and Save as from the window: the file opened, the names
+// written, the question before replacing, and the save question of closing
+// never losing changes; a GIF dropped on the window opens.
 #include "TestSupport.h"
 #include "document/GIFImage.h"
 #include "editor/SaveName.h"
 
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 
 using namespace korbelt;
@@ -28,6 +32,65 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         QCOMPARE(WithGifExtension(chosen), written);
+    }
+
+    // Open asks about unsaved changes before its dialog; Cancel there, or in
+    // the dialog, leaves everything as it was.
+    void openReplacesTheDocumentWithTheChosenFile_data() {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer"); // to the save question
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("clean, chosen") << false << int(UiServices::Answer::No) << true << true;
+        QTest::newRow("clean, dialog cancelled") << false << int(UiServices::Answer::No) << false << false;
+        QTest::newRow("modified, No") << true << int(UiServices::Answer::No) << true << true;
+        QTest::newRow("modified, Cancel") << true << int(UiServices::Answer::Cancel) << true << false;
+    }
+    void openReplacesTheDocumentWithTheChosenFile() {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, chosen);
+        QFETCH(bool, opened);
+        const QString first = WriteNumberedAnimation(dir_, QStringLiteral("first.gif"), 2);
+        const QString second = WriteNumberedAnimation(dir_, QStringLiteral("second.gif"), 5);
+        ScriptedUi ui;
+        auto w = StartWindow({first}, ui);
+        QVERIFY(w);
+        w->IsModified = modified;
+        ui.answers = {UiServices::Answer(answer)};
+        if (chosen) ui.openNames << second;
+        QVERIFY(w->CommandAction(QStringLiteral("openbtn"))->isEnabled());
+        w->CommandAction(QStringLiteral("open1"))->trigger();
+        QCOMPARE(ui.questions.size(), modified ? 1 : 0);
+        QCOMPARE(ui.openDialogs, modified && answer == int(UiServices::Answer::Cancel) ? 0 : 1);
+        QCOMPARE(w->Document->FrameCount(), opened ? 5 : 2);
+        QCOMPARE(w->CurrentFileName, opened ? second : first);
+        QCOMPARE(w->IsModified, opened ? false : modified);
+        QVERIFY(ui.errors.isEmpty());
+        w->IsModified = false;
+    }
+
+    void aDroppedGifOpensAndOtherFilesAreNotTaken() {
+        const QString gif = WriteNumberedAnimation(dir_, QStringLiteral("dropped.GIF"), 4);
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        auto drag = [&](const QString& path) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w.get(), &enter);
+            if (enter.isAccepted()) {
+                QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w.get(), &drop);
+            }
+            return enter.isAccepted();
+        };
+        QVERIFY(!drag(dir_.filePath(QStringLiteral("picture.png"))));
+        QCOMPARE(w->Document->FrameCount(), 0);
+        QVERIFY(drag(gif));
+        QCOMPARE(w->Document->FrameCount(), 4);
+        QCOMPARE(w->CurrentFileName, gif);
     }
 
     void saveOfANewAnimationAsksForANameAndWritesIt() {

@@ -19,6 +19,7 @@ class ScriptedUi final : public UiServices {
 public:
     std::deque<Answer> answers; // an unscripted question is answered Cancel
     QStringList saveNames;       // answers of the save dialog; none left: cancelled
+    QStringList openNames;       // answers of the open dialog; none left: cancelled
     QStringList errors, messages, questions, saveDialogs;
 
     void ShowError(QWidget*, const QString& message) override { errors << message; }
@@ -34,6 +35,11 @@ public:
         saveDialogs << startPath;
         return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
     }
+    QString AskOpenFileName(QWidget*, const QString&) override {
+        ++openDialogs;
+        return openNames.isEmpty() ? QString() : openNames.takeFirst();
+    }
+    int openDialogs = 0;
 };
 
 struct FrameSpec {

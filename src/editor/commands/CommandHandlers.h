@@ -6,6 +6,7 @@ namespace korbelt {
 class CommandContext;
 
 // DocumentCommands.cpp
+void OpenCommand(CommandContext& c);
 void SaveCommand(CommandContext& c);
 void SaveAsCommand(CommandContext& c);
 

@@ -1,5 +1,7 @@
 #include "CommandRunner.h"
 
+#include "platform/Errors.h"
+
 #include <QApplication>
 
 namespace korbelt {
@@ -16,7 +18,11 @@ bool RunCommand(CommandContext& c, const CommandSpec& command) {
     }
     const BusyGuard busy(c);
     if (command.flags & kUndoable) c.UndoSnapshot().CopyFrom(&c.Document());
-    command.handler(c);
+    try {
+        command.handler(c);
+    } catch (const EAbort&) {
+        return true; // the user stopped it (Cancel at the save question, Esc): silent, nothing more to do
+    }
     if (command.flags & kMarksModified) {
         c.SetModified(true);
         c.DocumentChanged();

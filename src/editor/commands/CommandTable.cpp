@@ -20,7 +20,7 @@ constexpr QKeyCombination Ctrl(Qt::Key k) { return Qt::CTRL | k; }
 const CommandSpec kCommands[] = {
 //  id                handler               caption hint  designed caption   designed hint            icon shortcut              enabling           flags                    menu             tool          pop-up
     {New,             nullptr,              21,  1,  "New",               "Create new file",        0,  Ctrl(Qt::Key_N),       E::Always,         kNoFlags,                "New1",          "newbtn",     nullptr},
-    {Open,            nullptr,              22,  2,  "Open",              "Open existent file",     1,  Ctrl(Qt::Key_O),       E::Always,         kNoFlags,                "open1",         "openbtn",    nullptr},
+    {Open,            OpenCommand,              22,  2,  "Open",              "Open existent file",     1,  Ctrl(Qt::Key_O),       E::Always,         kNoFlags,                "open1",         "openbtn",    nullptr},
     {Save,            SaveCommand,          23,  3,  "Save",              "Save",                   2,  Ctrl(Qt::Key_S),       E::FrameWithFile,  kNoFlags,                "Save1",         "savebtn",    nullptr},
     {SaveAs,          SaveAsCommand,        24,  4,  "Save as",           "Save in a new file",     3,  Qt::CTRL | Qt::ALT | Qt::Key_S, E::Frame, kNoFlags,              "Saveas1",       "saveasbtn",  nullptr},
     {SaveFrameAs,     nullptr,              70,  0,  "Save frame as",     nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Saveframeas1",  nullptr,      nullptr},

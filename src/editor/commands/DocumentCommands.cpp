@@ -1,4 +1,4 @@
-// Document commands: Save and Save as, the document written to its file
+// Document commands: Open, Save and Save as. Saving writes the file
 // atomically, with the modified flag and the caption following only a write
 // that succeeded.
 #include "CommandContext.h"
@@ -31,6 +31,12 @@ void WriteDocument(CommandContext& c, const QString& path) {
 }
 
 } // namespace
+
+void OpenCommand(CommandContext& c) {
+    c.AskSaveChanges(); // Cancel ends the command before the dialog
+    const QString path = c.Ui().AskOpenFileName(c.DialogParent(), QStringLiteral("CompuServe GIF Image (*.gif)"));
+    if (!path.isEmpty()) c.OpenDocumentFile(path);
+}
 
 void SaveCommand(CommandContext& c) {
     if (c.CurrentFileName().isEmpty()) {

@@ -35,6 +35,7 @@ public:
     void ShowMessage(QWidget*, const QString&) override {}
     Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
     QString AskSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString AskOpenFileName(QWidget*, const QString&) override { return {}; }
 };
 
 long PeakRssKiB() {
