@@ -47,5 +47,5 @@ TEST(LzwDecode, AgreesWithGiflibOnFilesItReads) {
         }
         DGifCloseFile(gif, &error);
     }
-    EXPECT_GT(compared, 1500u);
+    EXPECT_GT(compared, 500u) << "the real files in tests/data/real seem to be missing";
 }

@@ -341,7 +341,7 @@ TEST(LzwDecode, MatchesTheLiteralDecoderOnEveryTestFile) {
             ++images;
         }
     }
-    EXPECT_GT(images, 1500u) << "the test data folder seems to be missing";
+    EXPECT_GT(images, 900u) << "the real files in tests/data/real seem to be missing";
 }
 
 TEST(LzwDecode, MatchesTheLiteralDecoderOnHostileStreams) {

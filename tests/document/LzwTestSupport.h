@@ -13,12 +13,8 @@
 
 namespace lzwtest {
 
-inline std::filesystem::path TestDataDir() {
-    // Tests run from the project root; the compiled-in path covers other callers.
-    std::filesystem::path relative = "../shared/testdata";
-    if (std::filesystem::is_directory(relative)) return relative;
-    return KORBELT_TESTDATA_DIR;
-}
+// The real files copied into the project (tests/data/real).
+inline std::filesystem::path TestDataDir() { return KORBELT_TESTDATA_DIR; }
 
 inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,4 +1,4 @@
-// Every GIF of the shared test data: opens or fails with the reader's error,
+// Every real GIF of the test data: opens or fails with the reader's error,
 // decodes to the same pixels as giflib, and writes its image data back unchanged.
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
