@@ -6,6 +6,8 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FILE       ?=
 FUZZ_SECONDS ?= 600
+# Seed folders for the fuzz targets besides their own corpus, separated by spaces.
+FUZZ_SEEDS ?= tests/data/real/gif-test-suite
 
 .PHONY: deps configure build run test test-asan bench fuzz clean
 
@@ -29,9 +31,10 @@ test-asan: deps
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
+# The large animations are generated once into $(BUILD)/bench-data (about half a minute).
 bench: build
-	@if [ -x $(BUILD)/bench/korbelt-bench ]; then $(BUILD)/bench/korbelt-bench; \
-	else echo "bench: no benchmark programs are built yet"; fi
+	$(BUILD)/bench/korbelt-bench-data $(BUILD)/bench-data
+	$(BUILD)/bench/korbelt-bench $(BUILD)/bench-data
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DKORBELT_FUZZ=ON -DKORBELT_GUI=OFF
@@ -40,7 +43,7 @@ fuzz: deps
 	if [ -z "$$targets" ]; then echo "fuzz: no fuzz targets are built yet"; exit 0; fi; \
 	for t in $$targets; do echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  mkdir -p fuzz/corpus-$$(basename $$t); \
-	  $$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 fuzz/corpus-$$(basename $$t) ../shared/testdata/gif-test-suite || exit 1; done
+	  $$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 fuzz/corpus-$$(basename $$t) $(FUZZ_SEEDS) || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

@@ -4,7 +4,8 @@
 //
 //   korbelt-bench [--reps N] [--no-memory] [FILE.gif | DIR]...
 //
-// Without paths it measures every GIF in ../shared/testdata/large.
+// Without paths it measures every GIF in build/bench-data, which
+// korbelt-bench-data fills (`make bench` runs it first).
 #include "Contenders.h"
 #include "GifFrames.h"
 
@@ -79,14 +80,17 @@ int main(int argc, char** argv) {
         else
             args.push_back(argv[i]);
     }
-    if (args.empty()) {
-        const fs::path relative = "../shared/testdata/large";
-        args.push_back(fs::is_directory(relative) ? relative.string()
-                                                  : std::string(KORBELT_TESTDATA_DIR) + "/large");
-    }
-    const std::vector<std::string> files = GifsIn(args);
+    const bool defaultData = args.empty();
+    if (defaultData) args.push_back(KORBELT_BENCH_DATA_DIR);
+    const std::vector<std::string> files =
+        defaultData && !fs::is_directory(KORBELT_BENCH_DATA_DIR) ? std::vector<std::string>{} : GifsIn(args);
     if (files.empty()) {
-        std::fprintf(stderr, "korbelt-bench: no GIF files found\n");
+        if (defaultData)
+            std::fprintf(stderr,
+                         "korbelt-bench: no GIF files in %s; `make bench` or korbelt-bench-data writes them\n",
+                         KORBELT_BENCH_DATA_DIR);
+        else
+            std::fprintf(stderr, "korbelt-bench: no GIF files found\n");
         return 1;
     }
 

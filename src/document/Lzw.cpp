@@ -72,26 +72,29 @@ struct DecoderTables {
     // Strings that do not fit the current row are built here first. The literal
     // walk may push 4097 suffixes before its final first pixel.
     uint8_t stack[kTableSize + 8];
-    // A stream that does not start with a clear code makes its first entry from
-    // code 0, which was never output: that entry's string (0, first pixel) is
-    // kept here to be copied from.
-    uint8_t seed[16 + 2];
 };
 
-// Copy sources for strings that are not in the output: each pixel value
-// followed by slack for 16-byte copies, and the two zero pixels that unassigned
-// codes above the pixel mask stand for.
+// Copy sources for strings that are not in the output: each pixel code's value
+// (its low byte: with a minimum code size of 9 pixel codes reach 511) followed
+// by slack for 16-byte copies, and the two zero pixels that unassigned table
+// codes stand for.
 struct ConstantStrings {
-    uint8_t identity[256 + 16];
+    uint8_t identity[512 + 16];
     uint8_t zeros[16] = {};
     constexpr ConstantStrings() : identity() {
-        for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+        for (int i = 0; i < 512 + 16; ++i) identity[i] = static_cast<uint8_t>(i);
     }
 };
 constexpr ConstantStrings kConstantStrings;
 
 #define KORBELT_ALWAYS_INLINE __attribute__((always_inline))
 
+// The minimum code size alone splits the codes: those below the clear code are
+// pixels, whatever the size of the colour table (encoders give a frame that uses
+// only low indices a smaller code size than its table), and every code above
+// the end code is a table string. The data start as if right after a clear
+// code: the first code outputs its pixel and adds no entry.
+//
 // The decoder follows the classic prefix/suffix walk exactly, including what it
 // makes of hostile data: codes beyond the next free one, entries left over from
 // before a clear code, prefixes that point forward or form cycles (cut off by
@@ -108,18 +111,17 @@ constexpr ConstantStrings kConstantStrings;
 // the output: an entry is the previous code's output plus the first pixel after
 // it, and those lie side by side. So a code's string is copied from where it
 // was written before, 16 bytes at a time. That needs the previous output to be
-// exactly the previous code's string, which fails only for the code after a
-// clear code when that code is above the pixel mask (it outputs a single
-// pixel), and for a code not yet in the table that is also a pixel code (a
-// colour table larger than 2^code size); an entry made from such an output
-// counts as dirty too. Otherwise strings are written back to front by walking
-// the table straight into the row, or into the stack when they cross rows.
+// exactly the previous code's string, which fails only for a table code right
+// after a clear code (it is not in the table yet and outputs a single pixel);
+// an entry made from such an output counts as dirty too. Otherwise strings are
+// written back to front by walking the table straight into the row, or into the
+// stack when they cross rows.
 //
 // All state lives in locals and the helpers are forced inline, so the compiler
 // keeps the bit accumulator, the output pointers and the table cursor in
 // registers.
-bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int height, bool interlaced,
-            uint8_t* out, size_t outStride, ProgressMeter& meter) {
+bool Decode(const uint8_t* data, size_t size, int width, int height, bool interlaced, uint8_t* out,
+            size_t outStride, ProgressMeter& meter) {
     if (width <= 0 || height <= 0) return size > 0 && (data[0] < 2 || data[0] > 9);
     if (size == 0) return true; // not even a code size, and rows to fill
 
@@ -131,19 +133,17 @@ bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int he
         damaged = true;
         minSize = std::clamp(minSize, 2, 9);
     }
-    const unsigned mask = (1u << std::clamp(encodedBits, 1, 8)) - 1;
     const unsigned clear = 1u << minSize;
     const unsigned end = clear + 1;
+    const unsigned mask = clear - 1; // pixel codes
 
     DecoderTables t;
     std::memset(t.link, 0, sizeof t.link);
-    std::memset(t.seed, 0, sizeof t.seed);
-    // Codes up to the pixel mask stand for themselves, even once an entry is
-    // assigned to them. Codes above it that are never assigned walk to
-    // (prefix 0, suffix 0): two pixels of index 0.
-    for (unsigned c = 0; c < std::max(clear + 2, mask + 1); ++c) {
-        t.length[c] = c <= mask ? 1 : 2;
-        t.source[c] = c <= mask ? kConstantStrings.identity + c : kConstantStrings.zeros;
+    // Pixel codes stand for themselves. Table codes that are never assigned
+    // walk to (prefix 0, suffix 0): two pixels of index 0.
+    for (unsigned c = 0; c < clear; ++c) {
+        t.length[c] = 1;
+        t.source[c] = kConstantStrings.identity + c;
     }
 
     // Codes come least significant bit first from the payload of the data
@@ -226,18 +226,14 @@ bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int he
     unsigned previous = 0;
     unsigned first = 0;        // first pixel of the previous code's output
     // Where the previous code's output starts, and whether that output is the
-    // previous code's string. Before the first code, "previous" is a code 0
-    // that was never output; the first code takes the literal walk, which
-    // completes the seed string.
-    const uint8_t* previousAt = t.seed;
+    // previous code's string.
+    const uint8_t* previousAt = out;
     bool previousIsString = false;
     bool dirty = damaged;
     auto addEntry = [&](unsigned prefix, unsigned suffix) KORBELT_ALWAYS_INLINE {
         t.link[next] = prefix | (suffix << 16);
-        if (next > mask) {
-            t.length[next] = static_cast<uint16_t>(t.length[prefix] + 1u);
-            t.source[next] = previousAt;
-        }
+        t.length[next] = static_cast<uint16_t>(t.length[prefix] + 1u);
+        t.source[next] = previousAt;
         if (++next == (1u << codeSize) && codeSize < kMaxCodeSize) ++codeSize;
     };
 
@@ -248,26 +244,32 @@ bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int he
         return result;
     };
 
-    unsigned code;
-    if (!read(code)) return true;
+    // Every code is read while rows remain: the loops leave as soon as the last
+    // pixel is in. So an end code here, or the end of the data, comes too early.
+    unsigned code = clear; // the start counts as a clear code
     for (;;) {
-        if (code == end) break;
+        if (code == end) {
+            damaged = true;
+            break;
+        }
         if (code == clear) {
             do {
                 codeSize = minSize + 1;
                 next = clear + 2;
                 if (!read(code)) return finish(true);
             } while (code == clear);
-            if (code == end) break;
+            if (code == end) {
+                damaged = true;
+                break;
+            }
             previous = code;
             first = code & mask;
             previousAt = dst;
-            previousIsString = code <= mask;
+            previousIsString = code < clear;
             *dst++ = static_cast<uint8_t>(first);
             if (dst == rowEnd) nextRow();
             dirty = damaged;
-        } else if (!dirty && previous < next && code <= next &&
-                   (!linear || (previousIsString && (code < next || code > mask)))) {
+        } else if (!dirty && previous < next && code <= next && (!linear || previousIsString)) {
             // Fast loop, until a code it does not handle. A code equal to `next`
             // (not yet in the table) repeats the previous string followed by the
             // previous output's first pixel.
@@ -303,10 +305,7 @@ bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int he
                     previousAt = at;
                     if (dst == rowEnd) return damaged;
                     if (!read(code)) return finish(true);
-                    if (code - clear < 2u) break;
-                    // A code not yet in the table that is also a pixel code
-                    // outputs something other than the pixel it stands for.
-                    if (code >= next && (code > next || code <= mask)) break;
+                    if (code - clear < 2u || code > next) break;
                 }
             } else {
                 for (;;) {
@@ -321,7 +320,7 @@ bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int he
                         *q-- = static_cast<uint8_t>(v >> 16);
                         c = v & 0xFFFF;
                     }
-                    first = c & mask;
+                    first = c;
                     *q = static_cast<uint8_t>(first);
                     if (base == dst) {
                         dst += n;
@@ -333,7 +332,7 @@ bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int he
                     previous = code;
                     if (!dst) return damaged; // every row is filled
                     if (!read(code)) return finish(true);
-                    if (code > next || code - clear < 2u) break;
+                    if (code - clear < 2u || code > next) break;
                 }
             }
             continue;
@@ -343,7 +342,7 @@ bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int he
             unsigned c = code;
             size_t sp = 0;
             // Whether this output will be the string the code stands for.
-            previousIsString = code < next || (code == next && code > mask);
+            previousIsString = code <= next;
             if (c >= next) {
                 t.stack[sp++] = static_cast<uint8_t>(first);
                 c = previous;
@@ -360,18 +359,11 @@ bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int he
             // Damage seen by this walk or by the code size check ends decoding
             // before the string is output.
             if (damaged) break;
-            first = c & mask;
+            first = c;
             t.stack[sp++] = static_cast<uint8_t>(first);
             std::reverse(t.stack, t.stack + sp);
             if (next < kTableSize) {
-                if (previous >= next)
-                    dirty = true;
-                else if (linear && !previousWasString) {
-                    if (previousAt == t.seed)
-                        t.seed[1] = static_cast<uint8_t>(first);
-                    else
-                        dirty = true;
-                }
+                if (previous >= next || (linear && !previousWasString)) dirty = true;
                 addEntry(previous, first);
             }
             previous = code;
@@ -379,7 +371,6 @@ bool Decode(const uint8_t* data, size_t size, int encodedBits, int width, int he
             put(t.stack, sp);
         }
         if (!dst) break;
-        // Running out of data matters only while rows are still missing.
         if (!read(code)) return finish(true);
     }
     return finish(damaged);
@@ -579,13 +570,13 @@ void Encode(const uint8_t* bits, int width, int height, int stride, int bitCount
 
 } // namespace
 
-bool LzwDecode(const uint8_t* data, size_t size, int encodedBits, int width, int height, bool interlaced,
+bool LzwDecode(const uint8_t* data, size_t size, int /*encodedBits*/, int width, int height, bool interlaced,
                uint8_t* out, size_t outStride, const CodecProgress& progress) {
     ProgressMeter meter(progress, size);
     meter.Start();
     bool damaged;
     try {
-        damaged = Decode(data, size, encodedBits, width, height, interlaced, out, outStride, meter);
+        damaged = Decode(data, size, width, height, interlaced, out, outStride, meter);
     } catch (...) {
         meter.Fail();
         throw;

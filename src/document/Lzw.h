@@ -24,14 +24,18 @@ using CodecProgress = std::function<void(ProgressStage stage, int percent)>;
 // terminator, exactly as stored in the file, possibly cut short) into top-down
 // rows of one byte per pixel index: pixel (x, y) lands at out[y * outStride + x].
 // The caller zero-fills `out` (height * outStride bytes); pixels the data do not
-// reach keep that 0. `encodedBits` (1..8) gives the pixel mask 2^bits - 1: codes
-// up to the mask are pixels.
+// reach keep that 0. The minimum code size m alone decides what a code is: codes
+// below 2^m are pixels, codes above the end code table strings, and the data
+// start as if right after a clear code. `encodedBits`, the depth of the frame's
+// colour table, does not change the pixels: a frame may use a smaller code size
+// than its table, and indices past the table are kept as they are.
 // Returns true when the data are damaged: a minimum code size outside 2..9, a
 // string longer than the decoder's 4096-entry stack (only a loop in the table
-// makes one), or data that end before the end code while rows remain. Never
-// reads outside data[0, size) and never writes outside the rows. Contiguous
-// rows (outStride == width, not interlaced) decode fastest. When `progress`
-// throws, the rows hold an unfinished picture.
+// makes one), or data that end - with the end code or where the bytes run out -
+// while rows remain. Data that fill every row are intact without an end code.
+// Never reads outside data[0, size) and never writes outside the rows.
+// Contiguous rows (outStride == width, not interlaced) decode fastest. When
+// `progress` throws, the rows hold an unfinished picture.
 bool LzwDecode(const uint8_t* data, size_t size, int encodedBits, int width, int height, bool interlaced,
                uint8_t* out, size_t outStride, const CodecProgress& progress = {});
 

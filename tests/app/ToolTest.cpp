@@ -2,9 +2,12 @@
 #include "document/GIFImage.h"
 
 #include <QImage>
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 
 using namespace korbelt;
@@ -26,7 +29,61 @@ struct TempDir {
     fs::path path = fs::temp_directory_path() / ("korbelt-tool-" + std::to_string(::getpid()));
     TempDir() { fs::create_directories(path); }
     ~TempDir() { fs::remove_all(path); }
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream(path / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           std::streamsize(bytes.size()));
+        return (path / name).string();
+    }
 };
+
+// A GIF with a two-entry global table and one w x h image whose data are
+// `codes` at minimum code size 2 (3-bit codes, none reaches code 8) in one
+// sub-block; with `cut`, the file ends right after that sub-block.
+std::vector<uint8_t> OneImageGif(int w, int h, std::initializer_list<unsigned> codes, bool cut = false) {
+    std::vector<uint8_t> f = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                              0x2C, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 2};
+    std::vector<uint8_t> payload;
+    unsigned bits = 0;
+    for (unsigned c : codes) {
+        for (int i = 0; i < 3; ++i, ++bits) {
+            if (bits % 8 == 0) payload.push_back(0);
+            payload.back() |= uint8_t(((c >> i) & 1) << (bits % 8));
+        }
+    }
+    f.push_back(uint8_t(payload.size()));
+    f.insert(f.end(), payload.begin(), payload.end());
+    if (!cut) f.insert(f.end(), {0, 0x3B});
+    return f;
+}
+
+// Every frame of a file as giflib decodes it: its rectangle and the colour of
+// each pixel (nothing for indices past the colour table).
+struct GiflibFrame {
+    int width = 0, height = 0;
+    std::vector<std::optional<TColor>> colors;
+};
+std::vector<GiflibFrame> GiflibFrames(const std::string& path) {
+    std::vector<GiflibFrame> frames;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif) return frames;
+    if (DGifSlurp(gif) == GIF_OK)
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage& img = gif->SavedImages[i];
+            const ColorMapObject* map = img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
+            GiflibFrame f{img.ImageDesc.Width, img.ImageDesc.Height, {}};
+            for (size_t p = 0; p < size_t(f.width) * size_t(f.height); ++p) {
+                const int idx = img.RasterBits[p];
+                if (map && idx < map->ColorCount)
+                    f.colors.push_back(RGB(map->Colors[idx].Red, map->Colors[idx].Green, map->Colors[idx].Blue));
+                else
+                    f.colors.push_back(std::nullopt);
+            }
+            frames.push_back(std::move(f));
+        }
+    DGifCloseFile(gif, &error);
+    return frames;
+}
 } // namespace
 
 TEST(Tool, InfoOfAKnownFile) {
@@ -45,7 +102,18 @@ TEST(Tool, InfoOfAKnownFile) {
     EXPECT_EQ(r.out, expected);
 }
 
-TEST(Tool, CheckExitCodes) {
+TEST(Tool, CheckVerdictsAndExitCodes) {
+    TempDir dir;
+    const std::vector<uint8_t> welcome = [] {
+        std::ifstream in(kData + "/giflib/pic/welcome2.gif", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    // Codes at minimum code size 2: 4 clear, 5 end, 0..3 pixels.
+    const std::string onlyHeader = dir.Write("header.gif", {'G', 'I', 'F', '8', '9', 'a'});
+    const std::string cutInTable = dir.Write("cut.gif", {welcome.begin(), welcome.begin() + 100});
+    const std::string endCodeEarly = dir.Write("early.gif", OneImageGif(3, 2, {4, 1, 5}));
+    const std::string blocksEndEarly = dir.Write("short.gif", OneImageGif(3, 2, {4, 1, 1}));
+    const std::string allButEndCode = dir.Write("noend.gif", OneImageGif(3, 1, {4, 1, 1, 1}, true));
     struct Case {
         std::vector<std::string> files;
         int code;
@@ -56,17 +124,22 @@ TEST(Tool, CheckExitCodes) {
     const std::string unreadable = kData + "/pillow/no_palette.gif";
     const Case cases[] = {
         {{intact}, 0, "intact"},
-        {{damaged}, 1, "damaged"},
+        {{damaged}, 1, "damaged (frame 0 of 1)"},
         {{intact, damaged}, 1, "intact"},
         {{unreadable, damaged}, 2, "cannot be read: Неверное число цветов; должно быть степенью числа 2"},
-        {{kData + "/no-such-file.gif"}, 2, "cannot be read: Cannot open file"},
+        {{kData + "/no-such-file.gif"}, 2, "cannot be read: Cannot open file \"" + kData + "/no-such-file.gif\""},
+        {{onlyHeader}, 1, "damaged (no frame)"},
+        {{cutInTable}, 1, "damaged (no frame)"},
+        {{endCodeEarly}, 1, "damaged (frame 0 of 1)"},
+        {{blocksEndEarly}, 1, "damaged (frame 0 of 1)"},
+        {{allButEndCode}, 0, "intact"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"check"};
         args.insert(args.end(), c.files.begin(), c.files.end());
         Result r = RunTool(args);
         EXPECT_EQ(r.code, c.code) << c.files[0];
-        EXPECT_EQ(r.out.rfind(c.files[0] + ": " + c.firstVerdict, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.files[0] + ": " + c.firstVerdict);
     }
 }
 
@@ -90,25 +163,45 @@ TEST(Tool, UsageAndReadErrorsGoToStderr) {
     }
 }
 
-TEST(Tool, FramesWritesOnePngPerFrame) {
+// Each PNG is one frame's own rectangle, pixel for pixel as giflib decodes it.
+TEST(Tool, FramesAgreeWithGiflibPixelForPixel) {
     TempDir dir;
-    const std::string file = kData + "/gif-test-suite/animated_transparent_frame_restoreprev_loop.gif";
-    Result r = RunTool({"frames", file, (dir.path / "out").string()});
-    ASSERT_EQ(r.code, 0) << r.err;
-    TGIFImage doc;
-    doc.ReadGifFile(file);
-    for (int i = 0; i < 4; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%04d.png", i);
-        QImage png(QString::fromStdString((dir.path / "out" / name).string()));
-        ASSERT_FALSE(png.isNull()) << name;
-        TBitmap& b = doc.FrameAt(i).DecodedBitmap();
-        ASSERT_EQ(png.width(), b.Width());
-        TColor c = b.Pixel(b.Width() / 2, b.Height() / 2);
-        QRgb p = png.pixel(png.width() / 2, png.height() / 2);
-        EXPECT_EQ(RGB(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))), c) << name;
+    const char* const files[] = {
+        "gif-test-suite/animated_transparent_frame_restoreprev_loop.gif", // frames smaller than the screen
+        "image-gif/tests__samples__gifplayer-muybridge.gif",              // code size below the table's depth
+        "giflib/pic/welcome2.gif",                                        // local tables
+        "giflib/pic/treescap-interlaced.gif",                             // 16 colours, interlaced
+        "image-gif/benches__samples__test.gif",                           // two colours
+    };
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const std::string file = kData + "/" + name;
+        const fs::path out = dir.path / fs::path(name).stem();
+        Result r = RunTool({"frames", file, out.string()});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::vector<GiflibFrame> reference = GiflibFrames(file);
+        ASSERT_FALSE(reference.empty());
+        for (size_t i = 0; i < reference.size(); ++i) {
+            char png[32];
+            std::snprintf(png, sizeof png, "%04zu.png", i);
+            QImage image(QString::fromStdString((out / png).string()));
+            ASSERT_FALSE(image.isNull()) << png;
+            const GiflibFrame& ref = reference[i];
+            ASSERT_EQ(image.width(), ref.width) << png;
+            ASSERT_EQ(image.height(), ref.height) << png;
+            int mismatches = 0;
+            for (int y = 0; y < ref.height; ++y)
+                for (int x = 0; x < ref.width; ++x) {
+                    const auto& want = ref.colors[size_t(y) * size_t(ref.width) + size_t(x)];
+                    const QRgb p = image.pixel(x, y);
+                    mismatches += want && RGB(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))) != *want;
+                }
+            ASSERT_EQ(mismatches, 0) << png;
+        }
+        char extra[32];
+        std::snprintf(extra, sizeof extra, "%04zu.png", reference.size());
+        EXPECT_FALSE(fs::exists(out / extra));
     }
-    EXPECT_FALSE(fs::exists(dir.path / "out" / "0004.png"));
 }
 
 TEST(Tool, RoundtripWritesAFileThatReadsBackTheSame) {
@@ -119,6 +212,11 @@ TEST(Tool, RoundtripWritesAFileThatReadsBackTheSame) {
     ASSERT_EQ(r.code, 0) << r.err;
     Result a = RunTool({"info", in}), b = RunTool({"info", out});
     EXPECT_EQ(a.out.substr(a.out.find('\n')), b.out.substr(b.out.find('\n')));
-    EXPECT_EQ(RunTool({"roundtrip", kData + "/pillow/no_palette.gif", out}).code, 2);
+    // Files that check calls unreadable are not written: also when only a later
+    // frame cannot be decoded.
+    for (const char* unreadable : {"/pillow/no_palette.gif", "/pillow/no_palette_after_rgb.gif"}) {
+        EXPECT_EQ(RunTool({"check", kData + unreadable}).code, 2) << unreadable;
+        EXPECT_EQ(RunTool({"roundtrip", kData + unreadable, out}).code, 2) << unreadable;
+    }
     EXPECT_EQ(RunTool({"roundtrip", in, (dir.path / "no" / "dir.gif").string()}).code, 2);
 }

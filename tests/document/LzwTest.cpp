@@ -205,13 +205,16 @@ TEST(LzwDecode, HandMadeStreams) {
         {"a string from the table", 2, 2, 2, 4, 1, false, {4, 1, 2, 6, 5}, true, {1, 2, 1, 2}, false},
         {"a code not yet in the table repeats the previous string and its first pixel",
          2, 2, 2, 4, 1, false, {4, 2, 1, 7, 5}, true, {2, 1, 1, 1}, false},
-        {"no clear code at the start: the first entry is code 0 and the first pixel",
-         2, 2, 2, 6, 1, false, {1, 2, 6, 7, 5}, true, {1, 2, 0, 1, 1, 2}, false},
-        {"two clear codes in a row output nothing", 2, 2, 2, 2, 1, false, {4, 4, 3, 5}, true, {3, 0}, false},
-        {"two clear codes then the end code", 2, 2, 2, 2, 1, false, {4, 4, 5}, true, {0, 0}, false},
-        {"a clear code then the end code", 2, 2, 2, 2, 1, false, {4, 5}, true, {0, 0}, false},
-        {"pixel codes above the mask walk to two pixels of index 0",
-         2, 2, 1, 5, 1, false, {4, 2, 1, 6, 5}, true, {0, 1, 0, 0, 1}, false},
+        {"no clear code at the start: the first code adds no entry, as after a clear code",
+         2, 2, 2, 6, 1, false, {1, 2, 6, 7, 5}, true, {1, 2, 1, 2, 2, 1}, false},
+        {"a colour table larger than 2^code size: codes from the clear code on are not pixels",
+         2, 2, 3, 7, 1, false, {4, 1, 2, 6, 8}, true, {1, 2, 1, 2, 1, 2, 1}, false},
+        {"pixel codes past a small colour table stay as they are",
+         2, 2, 1, 4, 1, false, {4, 2, 1, 6, 5}, true, {2, 1, 2, 1}, false},
+        {"two clear codes in a row output nothing", 2, 2, 2, 1, 1, false, {4, 4, 3, 5}, true, {3}, false},
+        {"two clear codes then the end code", 2, 2, 2, 2, 1, false, {4, 4, 5}, true, {0, 0}, true},
+        {"a clear code then the end code", 2, 2, 2, 2, 1, false, {4, 5}, true, {0, 0}, true},
+        {"an end code before the last pixel", 2, 2, 2, 3, 1, false, {4, 1, 2, 5}, true, {1, 2, 0}, true},
         {"the code after a clear code is masked, its string is not",
          2, 2, 2, 8, 1, false, {4, 7, 7, 6, 7, 5}, true, {3, 0, 0, 3, 0, 0, 0, 0}, true},
         {"a code past the next free one makes an entry that is its own prefix",
@@ -223,13 +226,15 @@ TEST(LzwDecode, HandMadeStreams) {
         {"pixels after the last row are dropped", 2, 2, 2, 2, 1, false, {4, 1, 2, 3, 6, 5}, true, {1, 2}, false},
         {"data ending after the last row without end code", 2, 2, 2, 2, 1, false, {4, 1, 2}, false, {1, 2}, false},
         {"data ending before the last row", 2, 2, 2, 3, 2, false, {4, 1, 2, 6}, false, {1, 2, 1, 2, 0, 0}, true},
-        {"code size 9 is still valid", 9, 9, 8, 3, 1, false, {512, 200, 7, 513}, true, {200, 7, 0}, false},
+        {"code size 9: pixel codes past 255 keep their low byte",
+         9, 9, 8, 3, 1, false, {512, 200, 7, 300, 513}, true, {200, 7, 44}, false},
         {"code size 0 is read as 2: only the pixel after the clear code",
          0, 2, 2, 3, 1, false, {4, 3, 1, 5}, true, {3, 0, 0}, true},
         {"code size 1 is read as 2", 1, 2, 2, 3, 1, false, {4, 3, 1, 5}, true, {3, 0, 0}, true},
         {"code size 10 is read as 9", 10, 9, 8, 3, 1, false, {512, 200, 7, 513}, true, {200, 0, 0}, true},
         {"code size 12 is read as 9", 12, 9, 8, 3, 1, false, {512, 200, 7, 513}, true, {200, 0, 0}, true},
-        {"code size 0 without a clear code outputs nothing", 0, 2, 2, 3, 1, false, {3, 1, 5}, true, {0, 0, 0}, true},
+        {"code size 0 without a clear code: only the first pixel",
+         0, 2, 2, 3, 1, false, {3, 1, 5}, true, {3, 0, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +245,7 @@ TEST(LzwDecode, HandMadeStreams) {
         EXPECT_EQ(d.pixels, c.pixels);
         EXPECT_EQ(d.damaged, c.damaged);
         // The literal decoder agrees, so it can be trusted as the judge elsewhere.
-        const ReferenceResult ref = ReferenceDecode(block, c.bits, c.width, c.height, c.interlaced);
+        const ReferenceResult ref = ReferenceDecode(block, c.width, c.height, c.interlaced);
         EXPECT_EQ(ref.pixels, c.pixels);
         EXPECT_EQ(ref.damaged, c.damaged);
     }
@@ -319,7 +324,7 @@ TEST(LzwDecode, DamagedOrEmptyInputNeverReadsPastTheData) {
         SCOPED_TRACE(c.what);
         const Decoded d = Decode(c.block, 2, c.width, c.height, false);
         EXPECT_EQ(d.damaged, c.damaged);
-        const ReferenceResult ref = ReferenceDecode(c.block, 2, c.width, c.height, false);
+        const ReferenceResult ref = ReferenceDecode(c.block, c.width, c.height, false);
         EXPECT_EQ(d.pixels, ref.pixels);
         EXPECT_EQ(d.damaged, ref.damaged);
     }
@@ -334,14 +339,14 @@ TEST(LzwDecode, MatchesTheLiteralDecoderOnEveryTestFile) {
         SCOPED_TRACE(path.string());
         for (const GifImage& img : ImagesOf(ReadFile(path))) {
             if (uint64_t(img.width) * img.height > (uint64_t(1) << 27)) continue; // declared sizes nobody allocates
-            const ReferenceResult ref = ReferenceDecode(img.data, img.bits, img.width, img.height, img.interlaced);
+            const ReferenceResult ref = ReferenceDecode(img.data, img.width, img.height, img.interlaced);
             const Decoded d = Decode(img.data, img.bits, img.width, img.height, img.interlaced);
             ASSERT_EQ(d.damaged, ref.damaged) << "image " << images;
             ASSERT_TRUE(d.pixels == ref.pixels) << "image " << images;
             ++images;
         }
     }
-    EXPECT_GT(images, 1500u) << "the test data folder seems to be missing";
+    EXPECT_GT(images, 900u) << "the real files in tests/data/real seem to be missing";
 }
 
 TEST(LzwDecode, MatchesTheLiteralDecoderOnHostileStreams) {
@@ -384,7 +389,7 @@ TEST(LzwDecode, MatchesTheLiteralDecoderOnHostileStreams) {
         }
         SCOPED_TRACE(testing::Message() << "round " << round << " m " << m << " size byte " << sizeByte << " bits "
                                         << bits << " " << width << "x" << height);
-        const ReferenceResult ref = ReferenceDecode(block, bits, width, height, interlaced);
+        const ReferenceResult ref = ReferenceDecode(block, width, height, interlaced);
         const Decoded d = Decode(block, bits, width, height, interlaced);
         ASSERT_EQ(d.damaged, ref.damaged);
         ASSERT_EQ(d.pixels, ref.pixels);
@@ -423,7 +428,7 @@ TEST(LzwDecode, DataCutAtEveryByteKeepsThePixelsDecodedSoFar) {
             SCOPED_TRACE(cut);
             const std::vector<uint8_t> block(img.data.begin(), img.data.begin() + ptrdiff_t(cut));
             const Decoded d = Decode(block, img.bits, img.width, img.height, img.interlaced);
-            const ReferenceResult ref = ReferenceDecode(block, img.bits, img.width, img.height, img.interlaced);
+            const ReferenceResult ref = ReferenceDecode(block, img.width, img.height, img.interlaced);
             ASSERT_EQ(d.pixels, ref.pixels);
             ASSERT_EQ(d.damaged, ref.damaged);
             const std::vector<uint8_t> seq = inDecodeOrder(d.pixels);
@@ -509,7 +514,7 @@ TEST(LzwEncode, AssigningCode4094SendsThePixelAloneThenAClearCode) {
     const int w = 200, h = 150;
     const auto px = MakePicture(Pattern::Random, w, h, 8, 99);
     const std::vector<uint8_t> block = Encode(px, w, h, 8, false);
-    const ReferenceResult ref = ReferenceDecode(block, 8, w, h, false);
+    const ReferenceResult ref = ReferenceDecode(block, w, h, false);
     ASSERT_FALSE(ref.damaged);
     ASSERT_EQ(ref.pixels, px);
     const std::vector<ReadCode>& codes = ref.codes;
@@ -544,7 +549,7 @@ TEST(LzwEncode, ResetOnTheLastPixelRepeatsIt) {
         const auto px = MakePicture(Pattern::Random, 64, 100, 8, seed);
         std::vector<uint8_t> picture = px;
         const std::vector<uint8_t> probe = Encode(picture, 64, 100, 8, false);
-        const ReferenceResult first = ReferenceDecode(probe, 8, 64, 100, false);
+        const ReferenceResult first = ReferenceDecode(probe, 64, 100, false);
         // Truncate the picture right where the first reset happens.
         size_t resetAfter = 0;
         for (size_t i = 1; i < first.codes.size(); ++i)

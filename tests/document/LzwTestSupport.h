@@ -13,12 +13,8 @@
 
 namespace lzwtest {
 
-inline std::filesystem::path TestDataDir() {
-    // Tests run from the project root; the compiled-in path covers other callers.
-    std::filesystem::path relative = "../shared/testdata";
-    if (std::filesystem::is_directory(relative)) return relative;
-    return KORBELT_TESTDATA_DIR;
-}
+// The real files copied into the project (tests/data/real).
+inline std::filesystem::path TestDataDir() { return KORBELT_TESTDATA_DIR; }
 
 inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -123,8 +119,10 @@ struct ReferenceResult {
 // The decoder as one would write it from a textbook: payload gathered first,
 // codes read bit by bit, strings pushed on a stack through the prefix and
 // suffix tables, rows in interlace order listed up front. Slow and plain.
-inline ReferenceResult ReferenceDecode(const std::vector<uint8_t>& block, int bits, int width, int height,
-                                       bool interlaced) {
+// Codes below the clear code are pixels, whatever the colour table; the data
+// start as if after a clear code; an end code or the end of the data before
+// the last pixel is damage.
+inline ReferenceResult ReferenceDecode(const std::vector<uint8_t>& block, int width, int height, bool interlaced) {
     ReferenceResult r;
     if (width <= 0 || height <= 0) {
         r.damaged = !block.empty() && (block[0] < 2 || block[0] > 9);
@@ -178,17 +176,13 @@ inline ReferenceResult ReferenceDecode(const std::vector<uint8_t>& block, int bi
         damaged = true;
         m = std::clamp(m, 2, 9);
     }
-    const unsigned mask = (1u << bits) - 1, clear = 1u << m, end = clear + 1;
+    const unsigned clear = 1u << m, end = clear + 1, mask = clear - 1;
     unsigned next = clear + 2, limit = 1u << (m + 1), previous = 0, first = 0;
     int size = m + 1;
     bool full = false;
     std::vector<unsigned> prefix(4096, 0), suffix(4096, 0), stack;
 
-    unsigned code;
-    if (!readCode(size, code)) {
-        r.damaged = true;
-        return r;
-    }
+    unsigned code = clear; // the start counts as a clear code
     while (code != end && written < total) {
         if (code == clear) {
             do {
@@ -223,7 +217,7 @@ inline ReferenceResult ReferenceDecode(const std::vector<uint8_t>& block, int bi
                 c = prefix[c];
             }
             if (damaged) break;
-            first = c & mask;
+            first = c;
             stack.push_back(first);
             while (!stack.empty()) {
                 put(stack.back());
@@ -244,11 +238,13 @@ inline ReferenceResult ReferenceDecode(const std::vector<uint8_t>& block, int bi
             }
             previous = code;
         }
+        if (written >= total) break;
         if (!readCode(size, code)) {
-            if (written < total) damaged = true;
+            damaged = true;
             break;
         }
     }
+    if (code == end && written < total) damaged = true;
     r.damaged = damaged;
     return r;
 }
@@ -270,7 +266,7 @@ inline std::vector<ReadCode> ParseCodes(const std::vector<uint8_t>& block) {
     const unsigned clear = 1u << m, end = clear + 1;
     unsigned next = clear + 2;
     int size = m + 1;
-    bool full = false, afterClear = false;
+    bool full = false, afterClear = true; // the start counts as a clear code
     for (size_t bitPos = 0; bitPos + size_t(size) <= payload.size() * 8;) {
         unsigned code = 0;
         for (int i = 0; i < size; ++i, ++bitPos) code |= unsigned((payload[bitPos / 8] >> (bitPos % 8)) & 1) << i;
@@ -363,7 +359,7 @@ private:
     unsigned next_ = 0;
     int size_ = 0;
     bool full_ = false;
-    bool afterClear_ = false;
+    bool afterClear_ = true; // the start counts as a clear code
 };
 
 } // namespace lzwtest

@@ -1,4 +1,4 @@
-// Every GIF of the shared test data: opens or fails with the reader's error,
+// Every real GIF of the test data: opens or fails with the reader's error,
 // decodes to the same pixels as giflib, and writes its image data back unchanged.
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
@@ -70,40 +70,68 @@ TEST(RealFiles, EveryFileOpensOrFailsWithTheReadersError) {
     EXPECT_GT(opened, 50);
 }
 
+// Every file giflib reads without complaint opens here too, undamaged, with the
+// same frames and the same colour at every pixel of every frame's rectangle -
+// except where our reader's own rules say otherwise, listed here.
 TEST(RealFiles, DecodedPixelsAgreeWithGiflib) {
-    int compared = 0;
+    struct Difference {
+        const char* file;
+        const char* error; // nullptr: opens, but damaged
+    };
+    const Difference differences[] = {
+        // An extension label other than the four known ones is an error.
+        {"image-gif/tests__regression__issue-209-extension-block-type.gif", "Неопределенное расширение GIF: 2a"},
+        // A frame with neither a local nor a global colour table.
+        {"pillow/no_palette.gif", "Неверное число цветов; должно быть степенью числа 2"},
+        {"pillow/no_palette_after_rgb.gif", "Неверное число цветов; должно быть степенью числа 2"},
+        // Minimum code size 0 is read as 2 and marks the frame damaged.
+        {"image-gif/tests__samples__set_hsts.gif", nullptr},
+    };
+    int compared = 0, differing = 0;
     for (const auto& path : AllGifs()) {
         if (IsLarge(path)) continue;
         Reference ref = DecodeWithGiflib(path);
         if (!ref.ok) continue;
+        SCOPED_TRACE(path);
+        const Difference* expected = nullptr;
+        for (const Difference& d : differences)
+            if (path.ends_with(std::string("/") + d.file)) expected = &d;
+        differing += expected != nullptr;
         TGIFImage doc;
         try {
             doc.ReadGifFile(path);
             doc.DecodeFrames();
-        } catch (const korbelt::Exception&) {
-            continue; // files giflib reads but we refuse are listed by the test above
+        } catch (const korbelt::Exception& e) {
+            if (!expected || !expected->error) ADD_FAILURE() << "giflib reads it, we fail: " << e.what();
+            else EXPECT_STREQ(e.what(), expected->error);
+            continue;
         }
-        if (doc.HasDamage()) continue;
-        ASSERT_EQ(doc.FrameCount(), int(ref.frames.size())) << path;
+        EXPECT_FALSE(expected && expected->error) << "opens, though it should fail with " << expected->error;
+        EXPECT_EQ(doc.HasDamage(), expected != nullptr);
+        ASSERT_EQ(doc.FrameCount(), int(ref.frames.size()));
         for (int i = 0; i < doc.FrameCount(); ++i) {
             TBitmap& b = doc.FrameAt(i).DecodedBitmap();
             const auto& colors = ref.frames[size_t(i)];
-            ASSERT_EQ(size_t(b.Width()) * size_t(b.Height()), colors.size()) << path << " frame " << i;
-            int mismatches = 0;
+            ASSERT_EQ(size_t(b.Width()) * size_t(b.Height()), colors.size()) << "frame " << i;
+            int mismatches = 0, firstX = -1, firstY = -1;
             std::vector<uint32_t> row(size_t(b.Width()));
             for (int y = 0; y < b.Height(); ++y) {
                 b.ReadRowBGRA(y, 0, b.Width(), row.data());
                 for (int x = 0; x < b.Width(); ++x) {
+                    // Indices past giflib's colour table have no colour to compare.
                     TColor want = colors[size_t(y) * size_t(b.Width()) + size_t(x)];
                     uint32_t p = row[size_t(x)];
-                    if (want != clNone && RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)) != want) ++mismatches;
+                    if (want != clNone && RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)) != want &&
+                        mismatches++ == 0)
+                        firstX = x, firstY = y;
                 }
             }
-            EXPECT_EQ(mismatches, 0) << path << " frame " << i;
+            EXPECT_EQ(mismatches, 0) << "frame " << i << ", first at (" << firstX << ", " << firstY << ")";
         }
         ++compared;
     }
-    EXPECT_GT(compared, 40);
+    EXPECT_EQ(differing, int(std::size(differences))) << "a listed file is missing or giflib no longer reads it";
+    EXPECT_GT(compared, 40) << "the real files in tests/data/real seem to be missing";
 }
 
 TEST(RealFiles, UnchangedRoundTripKeepsEveryFramesImageData) {

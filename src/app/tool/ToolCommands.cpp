@@ -17,8 +17,8 @@ const char* const kUsage =
     "usage: korbelt-tool COMMAND ...\n"
     "  info FILE            the animation's properties and every frame's\n"
     "  check FILE...        decode every frame; exit 0 intact, 1 damaged, 2 unreadable\n"
-    "  frames FILE DIR      every frame's picture as DIR/0000.png, 0001.png, ...\n"
-    "  roundtrip IN OUT     read IN and write it to OUT\n";
+    "  frames FILE DIR      every frame's own rectangle as DIR/0000.png, 0001.png, ...\n"
+    "  roundtrip IN OUT     read IN, decode every frame, write it to OUT\n";
 
 std::string ColorText(TColor c) {
     if (c == clNone) return "none";
@@ -58,10 +58,31 @@ const TextLines* FrameComment(const TGIFFrame& f) {
     return nullptr;
 }
 
-int Info(const std::string& path, std::ostream& out) {
-    TGIFImage doc;
+// Reads the file and decodes every frame, so that every command refuses the
+// same files: one whose frames cannot all be decoded cannot be read.
+void Load(TGIFImage& doc, const std::string& path) {
     doc.ReadGifFile(path);
     doc.DecodeFrames();
+}
+
+// Why a file that could be read is not intact, or "" when it is: it holds no
+// frame (a file cut short before its first image, for instance), or frames whose
+// data were cut short or ended before their last pixel.
+std::string Damage(TGIFImage& doc) {
+    if (doc.FrameCount() == 0) return "no frame";
+    std::string frames;
+    int count = 0;
+    for (int i = 0; i < doc.FrameCount(); ++i)
+        if (doc.FrameAt(i).IsDamaged()) {
+            frames += (count++ ? ", " : " ") + std::to_string(i);
+        }
+    if (count == 0) return "";
+    return (count == 1 ? "frame" : "frames") + frames + " of " + std::to_string(doc.FrameCount());
+}
+
+int Info(const std::string& path, std::ostream& out) {
+    TGIFImage doc;
+    Load(doc, path);
     static const char* const versions[] = {"none", "87a", "89a"};
     out << "file: " << path << "\n";
     out << "version: " << versions[doc.Version()] << "\n";
@@ -89,10 +110,10 @@ int Check(const std::vector<std::string>& paths, std::ostream& out) {
     for (const auto& path : paths) {
         try {
             TGIFImage doc;
-            doc.ReadGifFile(path);
-            doc.DecodeFrames();
-            if (doc.HasDamage()) {
-                out << path << ": damaged\n";
+            Load(doc, path);
+            const std::string damage = Damage(doc);
+            if (!damage.empty()) {
+                out << path << ": damaged (" << damage << ")\n";
                 worst = std::max(worst, 1);
             } else {
                 out << path << ": intact\n";
@@ -105,9 +126,11 @@ int Check(const std::vector<std::string>& paths, std::ostream& out) {
     return worst;
 }
 
+// Each frame as it is stored: its own rectangle with its own colours, not the
+// picture composed on the logical screen.
 int Frames(const std::string& path, const std::string& dir) {
     TGIFImage doc;
-    doc.ReadGifFile(path);
+    Load(doc, path);
     if (!QDir().mkpath(QString::fromStdString(dir)))
         throw EWriteError(Format("Cannot create folder \"%s\"", dir.c_str()));
     for (int i = 0; i < doc.FrameCount(); ++i) {
@@ -123,7 +146,7 @@ int Frames(const std::string& path, const std::string& dir) {
 
 int Roundtrip(const std::string& in, const std::string& outPath) {
     TGIFImage doc;
-    doc.ReadGifFile(in);
+    Load(doc, in);
     doc.WriteGifFile(outPath);
     return 0;
 }
