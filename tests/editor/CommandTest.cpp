@@ -338,6 +338,8 @@ private slots:
     void choicesDuringAnOpeningDoNothingHarmful_data() {
         QTest::addColumn<QString>("choice");
         QTest::newRow("recent file") << "recent";
+        QTest::newRow("open") << "open";
+        QTest::newRow("new") << "new";
         QTest::newRow("drop") << "drop";
         QTest::newRow("save") << "save";
         QTest::newRow("close") << "close";
@@ -364,6 +366,13 @@ private slots:
                 mime.setUrls({QUrl::fromLocalFile(other)});
                 QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(w.get(), &drop);
+            } else if (choice == QLatin1String("open")) {
+                ui.openNames << other;
+                refused = !w->RunCommand(CommandId::Open);
+                w->CommandAction(CommandId::Open)->trigger();
+            } else if (choice == QLatin1String("new")) {
+                refused = !w->RunCommand(CommandId::New);
+                w->CommandAction(CommandId::New)->trigger();
             } else if (choice == QLatin1String("save")) {
                 refused = !w->RunCommand(CommandId::Save);
                 w->savebtnClick();
@@ -379,7 +388,9 @@ private slots:
         QVERIFY(chosen);
         QVERIFY(w->isVisible());
         QVERIFY(!w->IsBusy() && !w->IsLoading);
-        if (choice == QLatin1String("save")) QVERIFY(refused);
+        if (choice == QLatin1String("save") || choice == QLatin1String("open") || choice == QLatin1String("new"))
+            QVERIFY(refused);
+        QCOMPARE(ui.openDialogs, 0);
         if (choice == QLatin1String("close")) {
             // Closing asked the opening to stop, as Esc does.
             QVERIFY(w->Document->FrameCount() < 40);
