@@ -1,6 +1,8 @@
 #include "ColorMapping.h"
 #include "GIFImage.h"
+#include "GifReader.h"
 #include "Lzw.h"
+#include "gif/ErrorTexts.h"
 #include "platform/Errors.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/Palettes.h"
@@ -11,13 +13,13 @@
 
 namespace korbelt {
 
-namespace {
-const char* const kBadColorCount = "Неверное число цветов; должно быть степенью числа 2";
-const char* const kNoData = "Нет данных для записи в формате GIF";
-const char* const kEncodeError = "Ошибка кодировки данных в формат GIF";
-} // namespace
-
 TGIFFrame::TGIFFrame(TGIFImage* owner) : owner_(owner), item_(std::make_shared<TGIFItem>()) {}
+
+TGIFFrame::TGIFFrame(TGIFImage* owner, ParsedFrame&& parsed)
+    : owner_(owner), item_(std::move(parsed.item)), extensions_(std::move(parsed.extensions)),
+      leftTop_(parsed.leftTop), interlaced_(parsed.interlaced), damaged_(parsed.damaged),
+      ownPalette_(parsed.ownPalette), transparency_(parsed.transparency), delayMs_(parsed.delayMs),
+      disposal_(parsed.disposal) {}
 TGIFFrame::~TGIFFrame() = default;
 
 void TGIFFrame::Notify() {
@@ -70,7 +72,7 @@ TBitmap& TGIFFrame::DecodedBitmap() {
     if (!item.data.empty()) {
         int bits = item.bitsPerPixel;
         int bitCount = bits == 1 ? 1 : (bits >= 2 && bits <= 4) ? 4 : (bits >= 5 && bits <= 8) ? 8 : 0;
-        if (bitCount == 0) throw EInvalidGraphicOperation(kBadColorCount);
+        if (bitCount == 0) throw EInvalidGraphicOperation(gif::text::kBadColorCount);
         const int entries = 1 << bitCount;
         std::vector<RGBQuad> pal(size_t(entries), RGBQuad{128, 128, 128, 128});
         for (int i = 0; i < std::min(item.palette.count, entries); ++i) {
@@ -83,7 +85,7 @@ TBitmap& TGIFFrame::DecodedBitmap() {
         try {
             indices = PixelBuffer(size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
         } catch (const EOutOfMemory&) {
-            throw EOutOfMemory(Format("Not enough memory for a picture of %d x %d pixels", w, h));
+            throw EOutOfMemory(Format(gif::text::kPictureTooLarge, w, h));
         }
         CodecProgress progress;
         if (owner_ && owner_->OnProgress)
@@ -226,7 +228,7 @@ void TGIFFrame::CopyTo(TGraphic& dest) {
 }
 
 void TGIFFrame::EncodeFromBitmap() {
-    if (!bitmap_ || bitmap_->Empty()) throw EInvalidGraphicOperation(kNoData);
+    if (!bitmap_ || bitmap_->Empty()) throw EInvalidGraphicOperation(gif::text::kNothingToWrite);
     TBitmap indexed;
     if (bitmap_->HasPalette()) {
         indexed = *bitmap_;
@@ -237,7 +239,7 @@ void TGIFFrame::EncodeFromBitmap() {
     }
     const int bits = indexed.BitsPerPixel();
     const int count = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-    if (count == 0) throw EInvalidGraphicOperation(kEncodeError);
+    if (count == 0) throw EInvalidGraphicOperation(gif::text::kEncodeError);
     interlaced_ = false;
 
     auto item = std::make_shared<TGIFItem>();

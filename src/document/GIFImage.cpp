@@ -1,5 +1,8 @@
 #include "GIFImage.h"
 
+#include "GifReader.h"
+#include "gif/ErrorTexts.h"
+
 #include "platform/Errors.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/Picture.h"
@@ -70,6 +73,19 @@ void TGIFImage::Reset() {
     loopCount_ = 1;
     loopOn_ = false;
     version_ = verNone;
+}
+
+void TGIFImage::Adopt(ParsedGif&& parsed) {
+    header_ = std::make_shared<TGIFData>(std::move(parsed.header));
+    version_ = parsed.version;
+    logicalWidth_ = parsed.logicalWidth;
+    logicalHeight_ = parsed.logicalHeight;
+    backColor_ = parsed.backColor;
+    loopOn_ = parsed.loopOn;
+    loopCount_ = parsed.loopCount;
+    frames_.clear();
+    frames_.reserve(parsed.frames.size());
+    for (ParsedFrame& f : parsed.frames) frames_.push_back(std::make_unique<TGIFFrame>(this, std::move(f)));
 }
 
 void TGIFImage::ClearDocument() {
@@ -260,8 +276,8 @@ int TGIFImage::Height() const {
     return frames_[size_t(currentIndex_)]->DecodedBitmap().Height();
 }
 
-void TGIFImage::SetWidth(int) { throw EInvalidGraphicOperation("Невозможно изменить размер изображения GIF"); }
-void TGIFImage::SetHeight(int) { throw EInvalidGraphicOperation("Невозможно изменить размер изображения GIF"); }
+void TGIFImage::SetWidth(int) { throw EInvalidGraphicOperation(gif::text::kCannotResize); }
+void TGIFImage::SetHeight(int) { throw EInvalidGraphicOperation(gif::text::kCannotResize); }
 
 bool TGIFImage::Transparent() const {
     return transparent_ && std::any_of(frames_.begin(), frames_.end(),

@@ -13,10 +13,14 @@
 namespace korbelt {
 
 class TGIFImage;
+struct ParsedFrame;
+struct ParsedGif;
 
 class TGIFFrame {
 public:
     explicit TGIFFrame(TGIFImage* owner = nullptr);
+    // A frame as read from a file: its encoded image and the properties the file gives.
+    TGIFFrame(TGIFImage* owner, ParsedFrame&& parsed);
     ~TGIFFrame();
     TGIFFrame(const TGIFFrame&) = delete;
     TGIFFrame& operator=(const TGIFFrame&) = delete;
@@ -66,8 +70,6 @@ public:
 
 private:
     friend class TGIFImage;
-    friend struct GifReader;
-    friend struct GifWriter;
 
     void Notify();
     void ResetToDefaults();
@@ -167,10 +169,11 @@ public:
 
 private:
     friend class TGIFFrame;
-    friend struct GifReader;
-    friend struct GifWriter;
 
     void Reset();
+    void ReadGifData(const uint8_t* data, size_t size, bool decodeFirstFrame);
+    // Takes over what a parse produced; the header and frames are replaced.
+    void Adopt(ParsedGif&& parsed);
     void Notify() { Changed(); }
     void EncodeAll(bool redecode);
     void UnshareHeader();

@@ -1,5 +1,6 @@
 #pragma once
 // The building blocks of the animation document, as they appear in GIF files.
+#include "gif/Format.h"
 #include "platform/picture/Color.h"
 
 #include <array>
@@ -32,6 +33,30 @@ struct GifPalette {
 using TextLines = std::vector<std::string>;
 
 enum ExtKind : uint8_t { ekControl = 0, ekTextOverlay = 1, ekApp = 2, ekRemark = 3 };
+
+// Each kind of extension and its label in the file; the one table both directions use.
+struct ExtensionLabel {
+    ExtKind kind;
+    uint8_t label;
+};
+inline constexpr ExtensionLabel kExtensionLabels[] = {{ekControl, gif::kGraphicControlLabel},
+                                                      {ekTextOverlay, gif::kPlainTextLabel},
+                                                      {ekApp, gif::kApplicationLabel},
+                                                      {ekRemark, gif::kCommentLabel}};
+constexpr uint8_t LabelOf(ExtKind kind) {
+    for (const ExtensionLabel& e : kExtensionLabels)
+        if (e.kind == kind) return e.label;
+    return 0;
+}
+// False for a label none of the kinds has.
+constexpr bool KindOfLabel(uint8_t label, ExtKind& kind) {
+    for (const ExtensionLabel& e : kExtensionLabels)
+        if (e.label == label) {
+            kind = e.kind;
+            return true;
+        }
+    return false;
+}
 
 // One extension block kept with a frame: graphic control or comment.
 struct TExtension {

@@ -44,35 +44,4 @@ bool LzwDecode(const uint8_t* data, size_t size, int encodedBits, int width, int
 void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, int bitCount, bool interlaced,
                std::vector<uint8_t>& out, const CodecProgress& progress = {});
 
-// The GIF interlace order: pass 1 takes rows 0, 8, 16, ..., pass 2 rows 4, 12, ...,
-// pass 3 rows 2, 6, ..., pass 4 rows 1, 3, .... Passes whose first row is not
-// above the last row are skipped.
-class InterlaceCursor {
-public:
-    InterlaceCursor(int height, bool interlaced) : height_(height), interlaced_(interlaced) {}
-    int Row() const { return row_; }
-    bool Done() const { return row_ >= height_; }
-    void Advance() {
-        if (!interlaced_) {
-            ++row_;
-            return;
-        }
-        static constexpr int kStep[4] = {8, 8, 4, 2};
-        static constexpr int kStart[4] = {0, 4, 2, 1};
-        row_ += kStep[pass_];
-        // A pass that runs off the bottom hands over to the next one; passes
-        // that would start below the last row are skipped.
-        while (row_ >= height_ && pass_ < 3) {
-            ++pass_;
-            row_ = kStart[pass_];
-        }
-    }
-
-private:
-    int height_;
-    bool interlaced_;
-    int row_ = 0;
-    int pass_ = 0;
-};
-
 } // namespace korbelt

@@ -1,10 +1,12 @@
 #include "document/ColorMapping.h"
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
+#include "support/Errors.h"
 
 #include <gtest/gtest.h>
 
 using namespace korbelt;
+using korbelt::test::ErrorOf;
 
 namespace {
 struct Counter {
@@ -21,15 +23,6 @@ TBitmap Solid(int w, int h, TColor c, PixelFormat pf = PixelFormat::pf24bit) {
     return b;
 }
 
-template <typename F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 } // namespace
 
 TEST(Document, NewDocumentDefaults) {

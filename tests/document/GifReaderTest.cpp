@@ -1,6 +1,7 @@
 #include "GifBuilder.h"
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
+#include "support/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +9,10 @@
 
 using namespace korbelt;
 using korbelt::test::GifBuilder;
+using korbelt::test::ReadError;
 
 namespace {
 const std::vector<uint8_t> kPixels8 = {0, 1, 2, 3, 3, 2, 1, 0}; // 4 x 2
-
-std::string ReadError(const std::vector<uint8_t>& bytes) {
-    TGIFImage doc;
-    try {
-        doc.ReadGif(bytes.data(), bytes.size());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TGIFImage Read(const std::vector<uint8_t>& bytes) {
     TGIFImage doc;

@@ -1,5 +1,6 @@
 #include "GifBuilder.h"
 #include "document/GIFImage.h"
+#include "document/gif/BlockScanner.h"
 #include "platform/Errors.h"
 #include "platform/picture/Palettes.h"
 
@@ -29,19 +30,12 @@ size_t Find(const std::vector<uint8_t>& hay, const std::vector<uint8_t>& needle)
     return it == hay.end() ? std::string::npos : size_t(it - hay.begin());
 }
 
-// Offset of the first image descriptor of a file without extensions before it.
+// Offset of the first image's separator.
 size_t DescriptorOf(const std::vector<uint8_t>& gif) {
-    size_t pos = 13;
-    if (gif[10] & 0x80) pos += size_t(3) << ((gif[10] & 7) + 1);
-    while (gif[pos] == 0x21) { // skip extensions
-        pos += 2;
-        if (gif[pos - 1] == 0xF9) pos += 6;
-        else {
-            while (gif[pos]) pos += gif[pos] + 1u;
-            ++pos;
-        }
-    }
-    return pos;
+    gif::BlockScanner scanner(gif);
+    for (gif::Block b = scanner.Next(); b.kind != gif::BlockKind::End; b = scanner.Next())
+        if (b.kind == gif::BlockKind::Image) return b.offset;
+    return std::string::npos;
 }
 } // namespace
 

@@ -2,8 +2,9 @@
 // decodes to the same pixels as giflib, and writes its image data back unchanged.
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
+#include "support/GifFiles.h"
+#include "support/GiflibReference.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,51 +13,14 @@ using namespace korbelt;
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<std::string> AllGifs() {
-    std::vector<std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(KORBELT_TESTDATA_DIR))
-        if (e.is_regular_file() && e.path().extension() == ".gif") files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using test::AllGifFiles;
 
-bool IsLarge(const std::string& path) { return path.find("/large/") != std::string::npos; }
-
-// Frames and colours as giflib decodes them, or nothing when giflib refuses the file.
-struct Reference {
-    bool ok = false;
-    std::vector<std::vector<TColor>> frames; // clNone where an index has no palette entry
-};
-
-Reference DecodeWithGiflib(const std::string& path) {
-    Reference ref;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif) return ref;
-    if (DGifSlurp(gif) == GIF_OK) {
-        ref.ok = true;
-        for (int i = 0; i < gif->ImageCount; ++i) {
-            const SavedImage& img = gif->SavedImages[i];
-            const ColorMapObject* map = img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
-            std::vector<TColor> colors;
-            size_t n = size_t(img.ImageDesc.Width) * size_t(img.ImageDesc.Height);
-            for (size_t p = 0; p < n; ++p) {
-                int idx = img.RasterBits[p];
-                colors.push_back(map && idx < map->ColorCount
-                                     ? RGB(map->Colors[idx].Red, map->Colors[idx].Green, map->Colors[idx].Blue)
-                                     : clNone);
-            }
-            ref.frames.push_back(std::move(colors));
-        }
-    }
-    DGifCloseFile(gif, &error);
-    return ref;
-}
+bool IsLarge(const fs::path& path) { return path.parent_path().filename() == "large"; }
 } // namespace
 
 TEST(RealFiles, EveryFileOpensOrFailsWithTheReadersError) {
     int opened = 0;
-    for (const auto& path : AllGifs()) {
+    for (const fs::path& path : AllGifFiles()) {
         if (IsLarge(path)) continue; // covered by the benchmark
         TGIFImage doc;
         try {
@@ -72,9 +36,9 @@ TEST(RealFiles, EveryFileOpensOrFailsWithTheReadersError) {
 
 TEST(RealFiles, DecodedPixelsAgreeWithGiflib) {
     int compared = 0;
-    for (const auto& path : AllGifs()) {
+    for (const fs::path& path : AllGifFiles()) {
         if (IsLarge(path)) continue;
-        Reference ref = DecodeWithGiflib(path);
+        const test::GiflibResult ref = test::DecodeWithGiflib(path);
         if (!ref.ok) continue;
         TGIFImage doc;
         try {
@@ -84,30 +48,17 @@ TEST(RealFiles, DecodedPixelsAgreeWithGiflib) {
             continue; // files giflib reads but we refuse are listed by the test above
         }
         if (doc.HasDamage()) continue;
-        ASSERT_EQ(doc.FrameCount(), int(ref.frames.size())) << path;
-        for (int i = 0; i < doc.FrameCount(); ++i) {
-            TBitmap& b = doc.FrameAt(i).DecodedBitmap();
-            const auto& colors = ref.frames[size_t(i)];
-            ASSERT_EQ(size_t(b.Width()) * size_t(b.Height()), colors.size()) << path << " frame " << i;
-            int mismatches = 0;
-            std::vector<uint32_t> row(size_t(b.Width()));
-            for (int y = 0; y < b.Height(); ++y) {
-                b.ReadRowBGRA(y, 0, b.Width(), row.data());
-                for (int x = 0; x < b.Width(); ++x) {
-                    TColor want = colors[size_t(y) * size_t(b.Width()) + size_t(x)];
-                    uint32_t p = row[size_t(x)];
-                    if (want != clNone && RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)) != want) ++mismatches;
-                }
-            }
-            EXPECT_EQ(mismatches, 0) << path << " frame " << i;
-        }
+        ASSERT_EQ(doc.FrameCount(), int(ref.images.size())) << path;
+        for (int i = 0; i < doc.FrameCount(); ++i)
+            EXPECT_EQ(test::PixelsDifferingFrom(doc.FrameAt(i).DecodedBitmap(), ref.images[size_t(i)]), 0)
+                << path << " frame " << i;
         ++compared;
     }
     EXPECT_GT(compared, 40);
 }
 
 TEST(RealFiles, UnchangedRoundTripKeepsEveryFramesImageData) {
-    for (const auto& path : AllGifs()) {
+    for (const fs::path& path : AllGifFiles()) {
         if (IsLarge(path)) continue;
         TGIFImage doc;
         try {

@@ -1,0 +1,19 @@
+#pragma once
+// The texts of the errors the GIF codec and the animation document raise.
+// Users read them in error boxes, so each is written once, here.
+namespace korbelt::gif::text {
+
+inline constexpr const char* kUnknownVersion = "Неизвестная версия изображения GIF";
+inline constexpr const char* kBadColorCount = "Неверное число цветов; должно быть степенью числа 2";
+inline constexpr const char* kNothingToWrite = "Нет данных для записи в формате GIF";
+inline constexpr const char* kEncodeError = "Ошибка кодировки данных в формат GIF";
+inline constexpr const char* kCannotResize = "Невозможно изменить размер изображения GIF";
+// The stream's own error: the data end inside a block that must be whole.
+inline constexpr const char* kStreamRead = "Stream read error";
+// Printf templates.
+inline constexpr const char* kUnknownExtension = "Неопределенное расширение GIF: %.2x"; // the label
+inline constexpr const char* kPictureTooLarge = "Not enough memory for a picture of %d x %d pixels";
+inline constexpr const char* kCannotCreateFile = "Cannot create file \"%s\": %s";
+inline constexpr const char* kCannotWriteFile = "Cannot write file \"%s\": %s";
+
+} // namespace korbelt::gif::text
