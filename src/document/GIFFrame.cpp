@@ -17,9 +17,23 @@ TGIFFrame::TGIFFrame(TGIFImage* owner) : owner_(owner), item_(std::make_shared<T
 
 TGIFFrame::TGIFFrame(TGIFImage* owner, ParsedFrame&& parsed)
     : owner_(owner), item_(std::move(parsed.item)), extensions_(std::move(parsed.extensions)),
-      leftTop_(parsed.leftTop), interlaced_(parsed.interlaced), damaged_(parsed.damaged),
-      ownPalette_(parsed.ownPalette), transparency_(parsed.transparency), delayMs_(parsed.delayMs),
+      leftTop_(parsed.leftTop), interlaced_(parsed.interlaced), ownPalette_(parsed.ownPalette),
+      damaged_(parsed.damaged), transparency_(parsed.transparency), delayMs_(parsed.delayMs),
       disposal_(parsed.disposal) {}
+
+void TGIFFrame::CloneFrom(const TGIFFrame& other) {
+    bitmap_ = other.bitmap_;
+    item_ = other.item_;
+    extensions_ = other.extensions_;
+    leftTop_ = other.leftTop_;
+    interlaced_ = other.interlaced_;
+    gray_ = other.gray_;
+    ownPalette_ = other.ownPalette_;
+    damaged_ = other.damaged_;
+    transparency_ = other.transparency_;
+    delayMs_ = other.delayMs_;
+    disposal_ = other.disposal_;
+}
 TGIFFrame::~TGIFFrame() = default;
 
 void TGIFFrame::Notify() {
@@ -54,19 +68,28 @@ void TGIFFrame::SetLeftTop(int left, int top) {
     Notify();
 }
 
-int TGIFFrame::PixelWidth() {
+int TGIFFrame::PixelWidth() const {
     if (bitmap_) return DecodedBitmap().Width();
     // Decoding gives a picture of the encoded size: no need to decode just to learn it.
     return item_->HasData() ? item_->width : 0;
 }
 
-int TGIFFrame::PixelHeight() {
+int TGIFFrame::PixelHeight() const {
     if (bitmap_) return DecodedBitmap().Height();
     return item_->HasData() ? item_->height : 0;
 }
 
 TBitmap& TGIFFrame::DecodedBitmap() {
-    if (bitmap_ && !bitmap_->Empty()) return *bitmap_;
+    if (!bitmap_ || bitmap_->Empty()) Decode();
+    return *bitmap_;
+}
+
+const TBitmap& TGIFFrame::DecodedBitmap() const {
+    if (!bitmap_ || bitmap_->Empty()) Decode();
+    return *bitmap_;
+}
+
+void TGIFFrame::Decode() const {
     bitmap_.emplace();
     const TGIFItem& item = *item_;
     if (!item.data.empty()) {
@@ -111,7 +134,6 @@ TBitmap& TGIFFrame::DecodedBitmap() {
             }
         }
     }
-    return *bitmap_;
 }
 
 TExtension* TGIFFrame::LastExtension(ExtKind kind) {
@@ -134,8 +156,8 @@ TextLines& TGIFFrame::CommentLines() {
 
 void TGIFFrame::SetCommentLines(const TextLines& lines) { CommentLines() = lines; }
 
-void TGIFFrame::PaintTo(TCanvas& canvas, const TRect& rect, bool transparent) {
-    TBitmap& b = DecodedBitmap();
+void TGIFFrame::PaintTo(TCanvas& canvas, const TRect& rect, bool transparent) const {
+    const TBitmap& b = DecodedBitmap();
     if (b.Empty()) return;
     canvas.StretchDrawBitmap(rect, b, transparent && transparency_ != clNone ? transparency_ : clNone);
 }
@@ -214,12 +236,12 @@ void TGIFFrame::CopyFrom(const TGraphic* source) {
     if (owner_) owner_->FitScreen();
 }
 
-void TGIFFrame::CopyTo(TGraphic& dest) {
+void TGIFFrame::CopyTo(TGraphic& dest) const {
     if (auto doc = dynamic_cast<TGIFImage*>(&dest)) {
         doc->CopyFrom(*this);
         return;
     }
-    TBitmap& b = DecodedBitmap();
+    const TBitmap& b = DecodedBitmap();
     dest.Assign(&b);
     if (auto bmp = dynamic_cast<TBitmap*>(&dest); bmp && transparency_ != clNone) {
         bmp->SetTransparentColor(NearestDeviceColor(*bmp, transparency_));
@@ -233,7 +255,7 @@ void TGIFFrame::EncodeFromBitmap() {
     if (bitmap_->HasPalette()) {
         indexed = *bitmap_;
     } else {
-        ColorMapping method = gray_ ? cmGray : GetDefaultColorMapping();
+        const ColorMapping method = gray_ ? cmGray : owner_ ? owner_->DefaultColorMapping() : cmFrequency;
         indexed = MapTo8Bit(*bitmap_, method).bitmap;
         if (method == cmGray) gray_ = true;
     }

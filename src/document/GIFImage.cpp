@@ -8,14 +8,24 @@
 #include "platform/picture/Picture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace korbelt {
 
 TGIFImage::TGIFImage() : header_(std::make_shared<TGIFData>()) { transparent_ = true; }
 
-TGIFImage::TGIFImage(const TGIFImage& other) : TGraphic(), header_(std::make_shared<TGIFData>()) {
+TGIFImage::TGIFImage(const TGIFImage& other)
+    : TGraphic(), header_(other.header_), version_(other.version_), currentIndex_(other.currentIndex_),
+      logicalWidth_(other.logicalWidth_), logicalHeight_(other.logicalHeight_), backColor_(other.backColor_),
+      loopOn_(other.loopOn_), loopCount_(other.loopCount_), damaged_(other.damaged_),
+      colorMapping_(other.colorMapping_) {
     transparent_ = other.transparent_;
-    CopyFrom(&other);
+    PaletteModified = other.PaletteModified;
+    frames_.reserve(other.frames_.size());
+    for (const auto& f : other.frames_) {
+        frames_.push_back(std::make_unique<TGIFFrame>(this));
+        frames_.back()->CloneFrom(*f);
+    }
 }
 
 TGIFImage::~TGIFImage() {
@@ -235,7 +245,6 @@ void TGIFImage::CopyFrom(const TGIFFrame& frame) {
 }
 
 void TGIFImage::AssignTo(TGraphic& dest) const {
-    auto* self = const_cast<TGIFImage*>(this);
     if (auto doc = dynamic_cast<TGIFImage*>(&dest)) {
         doc->CopyFrom(this);
         return;
@@ -244,16 +253,17 @@ void TGIFImage::AssignTo(TGraphic& dest) const {
         dest.Assign(nullptr);
         return;
     }
-    if (currentIndex_ < 0) dest.Assign(&self->CurrentBitmap());
-    else frames_[size_t(currentIndex_)]->CopyTo(dest);
+    // Not empty, so there are frames; below 0 the current bitmap is frame 0's.
+    if (currentIndex_ < 0) dest.Assign(&std::as_const(*frames_[0]).DecodedBitmap());
+    else std::as_const(*frames_[size_t(currentIndex_)]).CopyTo(dest);
 }
 
-void TGIFImage::DrawTo(TCanvas& canvas, const TRect& rect) {
+void TGIFImage::DrawTo(TCanvas& canvas, const TRect& rect) const {
     if (currentIndex_ >= 0 && currentIndex_ < FrameCount())
-        frames_[size_t(currentIndex_)]->PaintTo(canvas, rect, transparent_);
+        std::as_const(*frames_[size_t(currentIndex_)]).PaintTo(canvas, rect, transparent_);
 }
 
-void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) const { const_cast<TGIFImage*>(this)->DrawTo(canvas, rect); }
+void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) const { DrawTo(canvas, rect); }
 
 TBitmap& TGIFImage::CurrentBitmap() {
     if (frames_.empty()) {
@@ -268,12 +278,12 @@ TBitmap& TGIFImage::CurrentBitmap() {
 
 int TGIFImage::Width() const {
     if (IsEmpty() || currentIndex_ < 0 || currentIndex_ >= FrameCount()) return 0;
-    return frames_[size_t(currentIndex_)]->DecodedBitmap().Width();
+    return std::as_const(*frames_[size_t(currentIndex_)]).DecodedBitmap().Width();
 }
 
 int TGIFImage::Height() const {
     if (IsEmpty() || currentIndex_ < 0 || currentIndex_ >= FrameCount()) return 0;
-    return frames_[size_t(currentIndex_)]->DecodedBitmap().Height();
+    return std::as_const(*frames_[size_t(currentIndex_)]).DecodedBitmap().Height();
 }
 
 void TGIFImage::SetWidth(int) { throw EInvalidGraphicOperation(gif::text::kCannotResize); }
@@ -286,10 +296,13 @@ bool TGIFImage::Transparent() const {
 
 std::vector<RGBQuad> TGIFImage::PaletteEntries() const {
     if (frames_.empty()) return {};
-    return const_cast<TGIFImage*>(this)->CurrentBitmap().Palette();
+    const int i = (currentIndex_ >= 0 && currentIndex_ < FrameCount()) ? currentIndex_ : 0;
+    return std::as_const(*frames_[size_t(i)]).DecodedBitmap().Palette();
 }
 
-void TGIFImage::SaveToBytes(std::vector<uint8_t>& out) const { out = const_cast<TGIFImage*>(this)->WriteGif(); }
+// Writing encodes frames, fits the screen and rebuilds control blocks: that is
+// done on a clone, which shares the frames' pixels and encoded images.
+void TGIFImage::SaveToBytes(std::vector<uint8_t>& out) const { out = TGIFImage(*this).WriteGif(); }
 
 void RegisterGifDocumentFormat() {
     static bool done = false;

@@ -60,7 +60,7 @@ void Tmain::LoadSettings() {
     int color = 0;
     ReadInt(*s, QStringLiteral("Color"), color);
     if (color < 0 || color > int(cmTripel)) color = 0;
-    SetDefaultColorMapping(ColorMapping(color));
+    Document->SetDefaultColorMapping(ColorMapping(color));
     opt->ColorDepthCombo->setCurrentIndex(color);
     bool on = false;
     if (ReadBool(*s, QStringLiteral("Position"), on)) opt->ThumbnailsBox->setChecked(on);

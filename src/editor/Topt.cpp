@@ -42,10 +42,10 @@ Topt::Topt(Tmain& main, UiServices& ui) : QDialog(&main), main_(main), ui_(ui) {
     ColorDepthCombo->addItems({QStringLiteral("Frequency of use"), QStringLiteral("Quantizing"),
                                QStringLiteral("Truncate 7x8x4"), QStringLiteral("Truncate 6x6x6"),
                                QStringLiteral("Tripel ")});
-    ColorDepthCombo->setCurrentIndex(int(GetDefaultColorMapping()));
-    // The choice applies at once to frames encoded from now on, not on OK.
-    connect(ColorDepthCombo, &QComboBox::currentIndexChanged, this, [](int index) {
-        if (index >= 0 && index <= int(cmTripel)) SetDefaultColorMapping(ColorMapping(index));
+    ColorDepthCombo->setCurrentIndex(int(main_.Document->DefaultColorMapping()));
+    // The choice applies at once to frames of the edited document encoded from now on, not on OK.
+    connect(ColorDepthCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index <= int(cmTripel)) main_.Document->SetDefaultColorMapping(ColorMapping(index));
     });
     ThumbnailsBox = new QCheckBox(QStringLiteral("Thumbnails Reflect Image Position"), this);
     ThumbnailsBox->setObjectName(QStringLiteral("ThumbnailsBox"));

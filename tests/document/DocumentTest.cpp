@@ -1,3 +1,4 @@
+#include "GifBuilder.h"
 #include "document/ColorMapping.h"
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
@@ -35,6 +36,7 @@ TEST(Document, NewDocumentDefaults) {
     EXPECT_FALSE(doc.LoopOn());
     EXPECT_EQ(doc.BackgroundColor(), clNone);
     EXPECT_EQ(doc.Version(), verNone);
+    EXPECT_EQ(doc.DefaultColorMapping(), cmFrequency);
     EXPECT_EQ(ErrorOf([&] { doc.FrameAt(0); }), "List index out of bounds (0)");
     EXPECT_EQ(ErrorOf([&] { doc.SetWidth(3); }), "Невозможно изменить размер изображения GIF");
 }
@@ -201,15 +203,65 @@ TEST(Document, ReadingCommentLinesAddsAnEmptyBlockThatSavingRemoves) {
 }
 
 TEST(Document, GrayFramesAreMappedToGrayWhateverTheDefault) {
-    SetDefaultColorMapping(cmTripel);
     TGIFImage doc;
+    doc.SetDefaultColorMapping(cmTripel);
     TBitmap b = Solid(2, 1, RGB(255, 0, 0));
     doc.AppendFrame(&b);
     doc.FrameAt(0).SetIsGray(true);
     doc.EncodeFrames();
-    SetDefaultColorMapping(cmFrequency);
     EXPECT_TRUE(doc.FrameAt(0).IsGray());
     EXPECT_EQ(doc.FrameAt(0).DecodedBitmap().Pixel(0, 0), RGB(76, 76, 76));
+}
+
+TEST(Document, TrueColourFramesAreEncodedWithTheDocumentsOwnMethod) {
+    const TColor colour = RGB(200, 100, 50);
+    TBitmap b = Solid(4, 4, colour);
+    TGIFImage frequency, cube;
+    cube.SetDefaultColorMapping(cmCut666);
+    for (TGIFImage* doc : {&frequency, &cube}) {
+        doc->AppendFrame(&b);
+        doc->EncodeFrames();
+    }
+    EXPECT_EQ(frequency.FrameAt(0).DecodedBitmap().Pixel(0, 0), colour) << "one colour is kept exactly";
+    EXPECT_EQ(cube.FrameAt(0).DecodedBitmap().Pixel(0, 0), RGB(204, 102, 51)) << "the nearest of 6 x 6 x 6 levels";
+
+    // A setting of the document object: what it holds may change, the method stays.
+    const std::vector<uint8_t> gif = frequency.WriteGif();
+    cube.ReadGif(gif.data(), gif.size());
+    EXPECT_EQ(cube.DefaultColorMapping(), cmCut666);
+    cube.CopyFrom(&frequency);
+    EXPECT_EQ(cube.DefaultColorMapping(), cmCut666);
+    cube.ClearDocument();
+    EXPECT_EQ(cube.DefaultColorMapping(), cmCut666);
+    EXPECT_EQ(TGIFImage(cube).DefaultColorMapping(), cmCut666) << "a clone is the same object's twin";
+}
+
+TEST(Document, SavingThroughThePictureInterfaceLeavesTheDocumentAsItWas) {
+    // A frame read with a graphic control block that has the user-input bit,
+    // which only the kept block carries, and a frame still to be encoded.
+    const auto file = korbelt::test::GifBuilder()
+                          .Header("GIF89a", 4, 2)
+                          .Control(0x02, 0, 0)
+                          .Image(4, 2, {0, 1, 2, 3, 3, 2, 1, 0})
+                          .Trailer()
+                          .bytes;
+    TGIFImage doc;
+    doc.ReadGif(file.data(), file.size());
+    TBitmap b = Solid(3, 2, RGB(9, 8, 7));
+    doc.AppendFrame(&b);
+    const GifVersion version = doc.Version();
+
+    const TGIFImage& picture = doc;
+    std::vector<uint8_t> saved;
+    picture.SaveToBytes(saved);
+    ClipboardData clip;
+    picture.SaveToClipboardFormat(clip);
+    EXPECT_FALSE(doc.FrameAt(1).HasEncodedData()) << "nothing was encoded in place";
+    EXPECT_EQ(doc.FrameAt(0).Extensions()->size(), 1u);
+    EXPECT_EQ(doc.Version(), version);
+    EXPECT_EQ(clip.Find(kGifClipboardFormat), nullptr) << "a frame without encoded data keeps GIF data off";
+
+    EXPECT_EQ(saved, doc.WriteGif()) << "the same bytes as writing the document itself";
 }
 
 TEST(Document, EncodingErrors) {
