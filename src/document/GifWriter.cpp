@@ -149,14 +149,24 @@ std::vector<uint8_t> TGIFImage::WriteGifWithLength() {
 void TGIFImage::WriteGifFile(const std::string& path) {
     std::vector<uint8_t> bytes = WriteGif();
     // Written beside the destination and renamed over it: a failed save never
-    // leaves a truncated file and never touches the old one.
+    // leaves a truncated file and never touches the old one. The save file
+    // keeps the old file's permissions and writes to the target of a symbolic
+    // link. Unbuffered, so that a short write (a full disk) shows in the count
+    // written: flushing a buffer at commit would drop it silently and commit a
+    // truncated file.
     QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EWriteError(
             Format(gif::text::kCannotCreateFile, path.c_str(), file.errorString().toStdString().c_str()));
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !file.commit())
-        throw EWriteError(Format(gif::text::kCannotWriteFile, path.c_str(), file.errorString().toStdString().c_str()));
+    const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    std::string reason;
+    if (written != qint64(bytes.size()))
+        reason = written >= 0 && file.error() == QFileDevice::NoError
+                     ? Format(gif::text::kShortWrite, static_cast<long long>(written), bytes.size())
+                     : file.errorString().toStdString();
+    else if (!file.commit())
+        reason = file.errorString().toStdString();
+    if (!reason.empty()) throw EWriteError(Format(gif::text::kCannotWriteFile, path.c_str(), reason.c_str()));
 }
 
 } // namespace korbelt

@@ -1,5 +1,6 @@
 #include "app/tool/ToolCommands.h"
 #include "document/GIFImage.h"
+#include "support/TempDir.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -22,11 +23,7 @@ Result RunTool(std::vector<std::string> args) {
 }
 const std::string kData = KORBELT_TESTDATA_DIR;
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("korbelt-tool-" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-};
+using test::TempDir;
 } // namespace
 
 TEST(Tool, InfoOfAKnownFile) {

@@ -2,6 +2,8 @@
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
 #include "support/Errors.h"
+#include "support/GifFiles.h"
+#include "support/GiflibReference.h"
 
 #include <gtest/gtest.h>
 
@@ -177,20 +179,33 @@ TEST(GifReader, HostileFrameSizeFailsClearly) {
     EXPECT_EQ(ReadError(bytes), "Not enough memory for a picture of 65535 x 65535 pixels");
 }
 
-// Inputs the fuzzer once found a fault with: they must read (or fail with the
-// reader's error) cleanly, which the sanitizer build checks byte by byte.
-TEST(GifReader, EarlierFuzzFindingsReadCleanly) {
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator("tests/data/fuzz")) {
+// Inputs the fuzzer once found a fault with: they read (or fail with the
+// reader's error) cleanly, which the sanitizer build checks byte by byte, and
+// where giflib reads them too, every intact frame has giflib's pixels.
+TEST(GifReader, EarlierFuzzFindingsReadCleanlyAndDecodeLikeGiflib) {
+    int files = 0, compared = 0;
+    for (const auto& path : korbelt::test::AllGifFiles("tests/data/fuzz")) {
+        SCOPED_TRACE(path.string());
+        ++files;
         TGIFImage doc;
         try {
-            doc.ReadGifFile(e.path().string());
+            doc.ReadGifFile(path);
             doc.DecodeFrames();
             doc.WriteGif();
         } catch (const korbelt::Exception& ex) {
-            EXPECT_STRNE(ex.what(), "") << e.path();
+            EXPECT_STRNE(ex.what(), "");
+            continue;
         }
-        ++files;
+        const korbelt::test::GiflibResult ref = korbelt::test::DecodeWithGiflib(path);
+        if (!ref.ok) continue;
+        ASSERT_EQ(size_t(doc.FrameCount()), ref.images.size());
+        for (int i = 0; i < doc.FrameCount(); ++i) {
+            const TGIFFrame& frame = doc.FrameAt(i);
+            if (frame.IsDamaged()) continue;
+            EXPECT_EQ(korbelt::test::PixelsDifferingFrom(frame.DecodedBitmap(), ref.images[size_t(i)]), 0) << i;
+            ++compared;
+        }
     }
     EXPECT_GT(files, 0);
+    EXPECT_GT(compared, 0) << "no finding was compared with giflib";
 }

@@ -3,15 +3,24 @@
 #include "document/gif/BlockScanner.h"
 #include "platform/Errors.h"
 #include "platform/picture/Palettes.h"
+#include "support/Errors.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/resource.h>
 
 using namespace korbelt;
+using korbelt::test::ErrorOf;
 using korbelt::test::GifBuilder;
+using korbelt::test::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 // A 4-bit bitmap with a 16-entry palette of distinct colours.
@@ -172,31 +181,98 @@ TEST(GifWriter, UnchangedDocumentWritesTheSameImageData) {
     EXPECT_EQ(written, original);
 }
 
-TEST(GifWriter, FailedSaveLeavesTheOldFileAlone) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "korbelt-writer-test";
-    fs::create_directories(dir);
-    fs::path file = dir / "keep.gif";
-    { std::ofstream(file, std::ios::binary) << "old contents"; }
-    TGIFImage empty;
-    EXPECT_THROW(empty.WriteGifFile(file.string()), EInvalidGraphicOperation);
+namespace {
+std::string Contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    std::string contents((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(contents, "old contents");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
+// A document whose GIF data run to several kilobytes.
+TGIFImage NoisyDocument() {
+    const std::vector<uint8_t> pixels = korbelt::test::NoisyPixels();
+    const auto gif = GifBuilder().Header("GIF89a", 100, 100).Image(100, 100, pixels).Trailer().bytes;
     TGIFImage doc;
-    TBitmap b = FourBit();
-    doc.AppendFrame(&b);
-    doc.WriteGifFile(file.string());
-    EXPECT_EQ(fs::file_size(file), doc.WriteGif().size());
-    try {
-        doc.WriteGifFile((dir / "missing-folder" / "x.gif").string());
-        FAIL() << "no error";
-    } catch (const EWriteError& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot create file"), std::string::npos) << e.what();
+    doc.ReadGif(gif.data(), gif.size());
+    return doc;
+}
+
+// Files beyond this size cannot be written while it lives, as on a full disk.
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lower = old;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary left behind";
-    fs::remove_all(dir);
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
+} // namespace
+
+TEST(GifWriterFile, ReplacesTheFileInsteadOfWritingIntoIt) {
+    // A second name for the old file's contents: a writer that truncated and
+    // rewrote the file in place would change what it shows too.
+    TempDir dir("korbelt-writer");
+    const fs::path file = dir / "anim.gif", link = dir / "backup.gif";
+    { std::ofstream(file, std::ios::binary) << "old contents"; }
+    fs::create_hard_link(file, link);
+    TGIFImage doc = NoisyDocument();
+    doc.WriteGifFile(file.string());
+    const std::vector<uint8_t> expected = doc.WriteGif();
+    EXPECT_EQ(Contents(file), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(Contents(link), "old contents");
+}
+
+TEST(GifWriterFile, FailuresLeaveTheOldFileWholeAndNoTemporaryBehind) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> save;
+        std::string error; // a part of the message
+    };
+    const Case cases[] = {
+        {"nothing to write", [](const fs::path& file) { TGIFImage().WriteGifFile(file.string()); },
+         "Нет данных для записи в формате GIF"},
+        {"the data do not fit on the disk",
+         [](const fs::path& file) {
+             TGIFImage doc = NoisyDocument();
+             FileSizeLimit limit(512);
+             doc.WriteGifFile(file.string());
+         },
+         "bytes could be written (is the disk full?)"},
+        {"the folder does not exist",
+         [](const fs::path& file) { NoisyDocument().WriteGifFile((file.parent_path() / "no" / "x.gif").string()); },
+         "Cannot create file \""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir("korbelt-writer");
+        const fs::path file = dir / "keep.gif";
+        { std::ofstream(file, std::ios::binary) << "old contents"; }
+        const std::string error = ErrorOf([&] { c.save(file); });
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(Contents(file), "old contents") << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1) << c.name;
+    }
+}
+
+TEST(GifWriterFile, KeepsPermissionsAndWritesThroughASymbolicLink) {
+    TempDir dir("korbelt-writer");
+    const fs::path target = dir / "real.gif", link = dir / "shortcut.gif";
+    { std::ofstream(target, std::ios::binary) << "old contents"; }
+    const auto permissions = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, permissions);
+    fs::create_symlink(target.filename(), link);
+
+    TGIFImage doc = NoisyDocument();
+    doc.WriteGifFile(link.string());
+    const std::vector<uint8_t> expected = doc.WriteGif();
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(fs::read_symlink(link), target.filename());
+    EXPECT_EQ(Contents(target), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(fs::status(target).permissions(), permissions);
+
+    doc.WriteGifFile(target.string());
+    EXPECT_EQ(fs::status(target).permissions(), permissions) << "saving over the file itself";
 }
 
 TEST(GifWriter, DamagedFrameIsClosedSoTheFramesAfterItSurvive) {

@@ -15,5 +15,6 @@ inline constexpr const char* kUnknownExtension = "Неопределенное �
 inline constexpr const char* kPictureTooLarge = "Not enough memory for a picture of %d x %d pixels";
 inline constexpr const char* kCannotCreateFile = "Cannot create file \"%s\": %s";
 inline constexpr const char* kCannotWriteFile = "Cannot write file \"%s\": %s";
+inline constexpr const char* kShortWrite = "only %lld of %zu bytes could be written (is the disk full?)";
 
 } // namespace korbelt::gif::text
