@@ -188,6 +188,7 @@ void TGIFFrame::CopyFrom(const TGIFFrame* source) {
         disposal_ = source->disposal_;
         gray_ = source->gray_;
         damaged_ = source->damaged_;
+        CopyKeptBlocks(*source);
         const TExtension* remark = nullptr;
         if (source->extensions_)
             for (auto it = source->extensions_->rbegin(); it != source->extensions_->rend(); ++it)
@@ -198,6 +199,17 @@ void TGIFFrame::CopyFrom(const TGIFFrame* source) {
         if (remark && !remark->DataLines.empty()) CommentLines() = remark->DataLines;
     }
     if (owner_) owner_->FitScreen();
+}
+
+void TGIFFrame::CopyKeptBlocks(const TGIFFrame& source) {
+    if (extensions_)
+        std::erase_if(*extensions_, [](const TExtension& e) { return IsKeptAsRead(e.kind); });
+    if (!source.extensions_) return;
+    for (const TExtension& e : *source.extensions_) {
+        if (!IsKeptAsRead(e.kind)) continue;
+        if (!extensions_) extensions_.emplace();
+        extensions_->push_back(e);
+    }
 }
 
 void TGIFFrame::CopyFrom(const TGraphic* source) {

@@ -75,6 +75,8 @@ private:
 
     void Notify();
     void Decode() const; // fills the bitmap from the encoded image
+    // The blocks kept as read (IsKeptAsRead) become the source's.
+    void CopyKeptBlocks(const TGIFFrame& source);
     // Every field but the owner, extensions included: frames of a cloned document.
     void CloneFrom(const TGIFFrame& other);
     void ResetToDefaults();

@@ -35,8 +35,12 @@ TextLines LinesOf(Bytes subBlocks) {
 
 TExtension ExtensionOf(const gif::ExtensionBlock& block) {
     TExtension e;
-    if (!KindOfLabel(block.label, e.kind))
-        throw EInvalidGraphicOperation(Format(gif::text::kUnknownExtension, block.label));
+    // Labels nobody defined are skipped by other readers too; the block is
+    // kept so that saving writes it back.
+    if (!KindOfLabel(block.label, e.kind)) {
+        e.kind = ekOther;
+        e.otherLabel = block.label;
+    }
     e.FixedPart = Padded(block.fixed, gif::LayoutOf(block.label).fixedSize);
     if (e.kind != ekControl) {
         e.hasLines = true;

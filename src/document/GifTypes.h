@@ -32,7 +32,8 @@ struct GifPalette {
 // Text lines of comments: raw bytes, one line per data sub-block.
 using TextLines = std::vector<std::string>;
 
-enum ExtKind : uint8_t { ekControl = 0, ekTextOverlay = 1, ekApp = 2, ekRemark = 3 };
+// ekOther: a block whose label none of the others has, kept as read.
+enum ExtKind : uint8_t { ekControl = 0, ekTextOverlay = 1, ekApp = 2, ekRemark = 3, ekOther = 4 };
 
 // Each kind of extension and its label in the file; the one table both directions use.
 struct ExtensionLabel {
@@ -58,13 +59,21 @@ constexpr bool KindOfLabel(uint8_t label, ExtKind& kind) {
     return false;
 }
 
-// One extension block kept with a frame: graphic control or comment.
+// One extension block kept with a frame: graphic control or comment, or a
+// block the document does not interpret and writes back as it was read.
 struct TExtension {
     ExtKind kind = ekRemark;
     std::vector<uint8_t> FixedPart; // raw bytes after the label
     TextLines DataLines;            // one string per data sub-block
     bool hasLines = false;          // the line list exists (comments read from a file, or written)
+    uint8_t otherLabel = 0;         // the label of an ekOther block
+
+    uint8_t Label() const { return kind == ekOther ? otherLabel : LabelOf(kind); }
 };
+
+// Blocks the document does not interpret: they travel with their frame and
+// are written back unchanged.
+constexpr bool IsKeptAsRead(ExtKind kind) { return kind == ekOther; }
 
 // A frame's encoded image: the image data block exactly as in the file. Shared between copies.
 struct TGIFItem {

@@ -88,7 +88,7 @@ private:
         if (const auto* extensions = f.Extensions())
             for (const TExtension& e : *extensions) {
                 Byte(gif::kExtensionIntroducer);
-                Byte(LabelOf(e.kind));
+                Byte(e.Label());
                 Bytes(e.FixedPart.data(), e.FixedPart.size());
                 if (e.kind != ekControl) {
                     Lines(e.DataLines);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace korbelt;
@@ -33,7 +34,6 @@ TEST(GifReader, ErrorsOfTheStructure) {
     const Case cases[] = {
         {"not a GIF", GifBuilder().Text("PNG89a....").bytes, "Неизвестная версия изображения GIF"},
         {"unknown version", GifBuilder().Header("GIF90a").Trailer().bytes, "Неизвестная версия изображения GIF"},
-        {"unknown extension", GifBuilder().Header().Raw({0x21, 0x42, 0}).bytes, "Неопределенное расширение GIF: 42"},
         {"stray byte before any image", GifBuilder().Header().Raw({0x55, 0x3B}).bytes, "Stream read error"},
         {"descriptor cut off", GifBuilder().Header().Raw({0x2C, 0, 0, 4}).bytes, "Stream read error"},
         {"local table cut off", GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0x81, 1, 2}).bytes,
@@ -49,9 +49,9 @@ TEST(GifReader, ErrorsOfTheStructure) {
 }
 
 TEST(GifReader, FramesReadBeforeAnErrorStay) {
-    auto bytes = GifBuilder().Header().Image(4, 2, kPixels8).Raw({0x21, 0x42}).bytes;
+    auto bytes = GifBuilder().Header().Image(4, 2, kPixels8).Raw({0x2C, 0, 0, 4}).bytes;
     TGIFImage doc;
-    EXPECT_THROW(doc.ReadGif(bytes.data(), bytes.size()), EInvalidGraphicOperation);
+    EXPECT_THROW(doc.ReadGif(bytes.data(), bytes.size()), EReadError);
     EXPECT_EQ(doc.FrameCount(), 1);
     EXPECT_EQ(doc.CurrentIndex(), -1);
 }
@@ -128,6 +128,35 @@ TEST(GifReader, PlainTextDiscardsTheBlocksBeforeIt) {
     EXPECT_EQ(f.DelayMs(), 0);
     EXPECT_EQ(f.TransparencyColor(), clNone);
     EXPECT_EQ(f.Extensions(), nullptr);
+}
+
+TEST(GifReader, ExtensionsOfUnknownLabelsAreSkippedAndWrittenBackInPlace) {
+    for (int label : {0x2A, 0x77}) {
+        SCOPED_TRACE(label);
+        const auto file = GifBuilder()
+                              .Header()
+                              .Control(0x01, 5, 2)
+                              .Raw({0x21, label, 3, 'a', 'b', 'c', 2, 'd', 'e', 0})
+                              .Image(4, 2, kPixels8)
+                              .Trailer()
+                              .bytes;
+        TGIFImage doc;
+        doc.ReadGif(file.data(), file.size());
+        ASSERT_EQ(doc.FrameCount(), 1);
+        const TGIFFrame& f = doc.FrameAt(0);
+        EXPECT_EQ(f.DelayMs(), 50) << "the blocks around it are still read";
+        EXPECT_EQ(f.TransparencyColor(), Entry(2));
+        EXPECT_EQ(f.DecodedBitmap().Pixel(3, 1), Entry(kPixels8[7]));
+        EXPECT_EQ(doc.WriteGif(), file);
+
+        // A copy of the document (an undo snapshot) keeps the block too.
+        TGIFImage copy;
+        copy.CopyFrom(&doc);
+        const std::vector<uint8_t> block(file.begin() + 6 + 7 + 12 + 8, file.begin() + 6 + 7 + 12 + 18);
+        ASSERT_EQ(block.front(), 0x21);
+        const auto written = copy.WriteGif();
+        EXPECT_NE(std::search(written.begin(), written.end(), block.begin(), block.end()), written.end());
+    }
 }
 
 TEST(GifReader, ExtraBytesAfterTheLastImageAreIgnored) {

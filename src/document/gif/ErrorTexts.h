@@ -11,7 +11,6 @@ inline constexpr const char* kCannotResize = "Невозможно измени�
 // The stream's own error: the data end inside a block that must be whole.
 inline constexpr const char* kStreamRead = "Stream read error";
 // Printf templates.
-inline constexpr const char* kUnknownExtension = "Неопределенное расширение GIF: %.2x"; // the label
 inline constexpr const char* kPictureTooLarge = "Not enough memory for a picture of %d x %d pixels";
 inline constexpr const char* kCannotCreateFile = "Cannot create file \"%s\": %s";
 inline constexpr const char* kCannotWriteFile = "Cannot write file \"%s\": %s";
