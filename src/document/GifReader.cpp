@@ -95,8 +95,12 @@ struct Parser {
             item.bitsPerPixel = uint8_t(gif::TableBits(img.packed));
             item.palette.count = 1 << item.bitsPerPixel;
             std::copy(img.localTable.begin(), img.localTable.end(), item.palette.rgb.begin());
-        } else {
+        } else if (global.count > 0) {
             item.palette = global;
+        } else {
+            // No table at all: greys, as many as the code size can tell apart.
+            item.bitsPerPixel = uint8_t(std::clamp<int>(img.data[0], 1, 8));
+            item.palette = GreyRamp(item.bitsPerPixel);
         }
         // Image data exactly as stored: a sub-block cut short marks the frame damaged.
         item.data.assign(img.data.begin(), img.data.end());

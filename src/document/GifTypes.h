@@ -95,4 +95,8 @@ struct TGIFData {
 // Smallest b >= 1 with 2^b >= count.
 int BitsForColorCount(int count);
 
+// 2^bits greys from black to white: the table of an image that has neither a
+// local nor a global colour table.
+GifPalette GreyRamp(int bits);
+
 } // namespace korbelt

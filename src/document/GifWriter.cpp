@@ -99,14 +99,17 @@ private:
         // The table's size follows the palette; read and encoded frames
         // already carry the matching bits per pixel.
         const int b = BitsForColorCount(item.palette.count);
+        // A frame read without any colour table shows greys; once another
+        // frame has given the document a global table, it needs its own.
+        const GifPalette& global = doc_.Header().globalPalette;
+        const bool local = f.OwnPalette() || (global.count > 0 && item.palette != global);
         Byte(gif::kImageSeparator);
         Word(f.LeftTop().x & 0xFFFF);
         Word(f.LeftTop().y & 0xFFFF);
         Word(item.width);
         Word(item.height);
-        Byte(uint8_t((f.OwnPalette() ? gif::kColorTableFlag + b - 1 : 0) +
-                     (f.IsInterlaced() ? gif::kInterlaceFlag : 0)));
-        if (f.OwnPalette()) Table(item.palette, b);
+        Byte(uint8_t((local ? gif::kColorTableFlag + b - 1 : 0) + (f.IsInterlaced() ? gif::kInterlaceFlag : 0)));
+        if (local) Table(item.palette, b);
         Bytes(item.data.data(), item.data.size());
         // Data cut short when read lack their terminator: close them, or the
         // blocks after this frame would be read as its image data.

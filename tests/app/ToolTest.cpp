@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace korbelt;
@@ -50,12 +51,14 @@ TEST(Tool, CheckExitCodes) {
     };
     const std::string intact = kData + "/gif-test-suite/animated_loop.gif";
     const std::string damaged = kData + "/pillow/issue_2811.gif";
-    const std::string unreadable = kData + "/pillow/no_palette.gif";
+    TempDir dir;
+    const std::string unreadable = (dir.path / "not-a.gif").string();
+    { std::ofstream(unreadable, std::ios::binary) << "PNG89a, whatever it says"; }
     const Case cases[] = {
         {{intact}, 0, "intact"},
         {{damaged}, 1, "damaged"},
         {{intact, damaged}, 1, "intact"},
-        {{unreadable, damaged}, 2, "cannot be read: Неверное число цветов; должно быть степенью числа 2"},
+        {{unreadable, damaged}, 2, "cannot be read: Неизвестная версия изображения GIF"},
         {{kData + "/no-such-file.gif"}, 2, "cannot be read: Cannot open file"},
     };
     for (const auto& c : cases) {
@@ -77,7 +80,7 @@ TEST(Tool, UsageAndReadErrorsGoToStderr) {
         {{}, 64, "usage: korbelt-tool"},
         {{"info"}, 64, "usage: korbelt-tool"},
         {{"dance", "x"}, 64, "usage: korbelt-tool"},
-        {{"info", kData + "/pillow/no_palette.gif"}, 2, "korbelt-tool: Неверное число цветов"},
+        {{"info", kData + "/no-such-file.gif"}, 2, "korbelt-tool: Cannot open file"},
     };
     for (const auto& c : cases) {
         Result r = RunTool(c.args);
@@ -116,6 +119,8 @@ TEST(Tool, RoundtripWritesAFileThatReadsBackTheSame) {
     ASSERT_EQ(r.code, 0) << r.err;
     Result a = RunTool({"info", in}), b = RunTool({"info", out});
     EXPECT_EQ(a.out.substr(a.out.find('\n')), b.out.substr(b.out.find('\n')));
-    EXPECT_EQ(RunTool({"roundtrip", kData + "/pillow/no_palette.gif", out}).code, 2);
+    const std::string unreadable = (dir.path / "not-a.gif").string();
+    { std::ofstream(unreadable, std::ios::binary) << "PNG89a, whatever it says"; }
+    EXPECT_EQ(RunTool({"roundtrip", unreadable, out}).code, 2);
     EXPECT_EQ(RunTool({"roundtrip", in, (dir.path / "no" / "dir.gif").string()}).code, 2);
 }

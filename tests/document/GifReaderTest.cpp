@@ -1,4 +1,5 @@
 #include "GifBuilder.h"
+#include "LzwTestSupport.h"
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
 #include "support/Errors.h"
@@ -40,8 +41,6 @@ TEST(GifReader, ErrorsOfTheStructure) {
          "Stream read error"},
         {"min code size missing", GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0}).bytes,
          "Stream read error"},
-        {"no colour table at all", GifBuilder().Header("GIF89a", 4, 2, 0).Image(4, 2, kPixels8).Trailer().bytes,
-         "Неверное число цветов; должно быть степенью числа 2"},
         {"empty file", {}, "(no error)"},
         {"lower-case signature, upper-case version", GifBuilder().Header("gif89A").Trailer().bytes, "(no error)"},
     };
@@ -69,6 +68,36 @@ TEST(GifReader, HeaderPropertiesAndPixels) {
     TBitmap& b = f.DecodedBitmap();
     for (int i = 0; i < 8; ++i) EXPECT_EQ(b.Pixel(i % 4, i / 4), Entry(kPixels8[size_t(i)])) << i;
     EXPECT_FALSE(doc.HasDamage());
+}
+
+TEST(GifReader, ImagesWithoutAnyColourTableShowGreys) {
+    // A code size of 2: four greys from black to white. Pixels 0, 3, 2; index 3 is transparent.
+    const std::vector<uint8_t> data = lzwtest::CodeStream(2).Add({4, 0, 3, 2, 5}).Block();
+    auto file = GifBuilder().Header("GIF89a", 3, 1, 0).Control(0x01, 0, 3).Raw({0x2C, 0, 0, 0, 0, 3, 0, 1, 0, 0}).bytes;
+    file.insert(file.end(), data.begin(), data.end());
+    file.push_back(0x3B);
+    TGIFImage doc;
+    doc.ReadGif(file.data(), file.size());
+    const TColor black = RGB(0, 0, 0), white = RGB(255, 255, 255), grey = RGB(170, 170, 170);
+    const TBitmap& b = doc.FrameAt(0).DecodedBitmap();
+    EXPECT_EQ(std::vector<TColor>({b.Pixel(0, 0), b.Pixel(1, 0), b.Pixel(2, 0)}), std::vector<TColor>({black, white, grey}));
+    EXPECT_EQ(doc.FrameAt(0).TransparencyColor(), white);
+    EXPECT_FALSE(doc.HasDamage());
+    EXPECT_EQ(doc.WriteGif(), file) << "saving invents no table";
+
+    // A frame added later gives the document a global table; the grey frame
+    // then carries its greys in a table of its own.
+    TBitmap red(2, 2, PixelFormat::pf24bit);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) red.SetPixel(x, y, RGB(255, 0, 0));
+    doc.AppendFrame(&red);
+    const auto saved = doc.WriteGif();
+    TGIFImage back;
+    back.ReadGif(saved.data(), saved.size());
+    const TBitmap& again = back.FrameAt(0).DecodedBitmap();
+    EXPECT_EQ(std::vector<TColor>({again.Pixel(0, 0), again.Pixel(1, 0), again.Pixel(2, 0)}),
+              std::vector<TColor>({black, white, grey}));
+    EXPECT_EQ(back.FrameAt(1).DecodedBitmap().Pixel(1, 1), RGB(255, 0, 0));
 }
 
 TEST(GifReader, BackgroundOutsideTheTableIsNone) {
