@@ -188,7 +188,7 @@ void TGIFFrame::CopyFrom(const TGIFFrame* source) {
         disposal_ = source->disposal_;
         gray_ = source->gray_;
         damaged_ = source->damaged_;
-        CopyKeptBlocks(*source);
+        CopyBlocks(*source);
         const TExtension* remark = nullptr;
         if (source->extensions_)
             for (auto it = source->extensions_->rbegin(); it != source->extensions_->rend(); ++it)
@@ -201,12 +201,12 @@ void TGIFFrame::CopyFrom(const TGIFFrame* source) {
     if (owner_) owner_->FitScreen();
 }
 
-void TGIFFrame::CopyKeptBlocks(const TGIFFrame& source) {
-    if (extensions_)
-        std::erase_if(*extensions_, [](const TExtension& e) { return IsKeptAsRead(e.kind); });
+void TGIFFrame::CopyBlocks(const TGIFFrame& source) {
+    const auto copied = [](const TExtension& e) { return e.kind != ekRemark; };
+    if (extensions_) std::erase_if(*extensions_, copied);
     if (!source.extensions_) return;
     for (const TExtension& e : *source.extensions_) {
-        if (!IsKeptAsRead(e.kind)) continue;
+        if (!copied(e)) continue;
         if (!extensions_) extensions_.emplace();
         extensions_->push_back(e);
     }

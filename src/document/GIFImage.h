@@ -75,8 +75,10 @@ private:
 
     void Notify();
     void Decode() const; // fills the bitmap from the encoded image
-    // The blocks kept as read (IsKeptAsRead) become the source's.
-    void CopyKeptBlocks(const TGIFFrame& source);
+    // The source's blocks other than comments (its graphic control and the
+    // blocks kept as read) replace this frame's, in their order, so that a
+    // copy writes what the source writes.
+    void CopyBlocks(const TGIFFrame& source);
     // Every field but the owner, extensions included: frames of a cloned document.
     void CloneFrom(const TGIFFrame& other);
     void ResetToDefaults();

@@ -70,12 +70,19 @@ struct Parser {
 
     void Extension(const gif::ExtensionBlock& block) {
         TExtension e = ExtensionOf(block);
-        if (e.kind == ekTextOverlay) pending.reset();
-        if (e.kind == ekTextOverlay || e.kind == ekApp) {
-            if (auto count = LoopCountOf(e)) {
-                doc.loopOn = true;
-                doc.loopCount = std::min<uint16_t>(*count, 30000);
+        if (e.kind == ekTextOverlay) {
+            // Text drawn over the picture is not shown, and the graphic
+            // control and comments before it belong to it; blocks kept as
+            // read stay.
+            if (pending) {
+                std::erase_if(*pending, [](const TExtension& p) { return !IsKeptAsRead(p.kind); });
+                if (pending->empty()) pending.reset();
             }
+            return;
+        }
+        if (auto count = LoopCountOf(e)) {
+            doc.loopOn = true;
+            doc.loopCount = std::min<uint16_t>(*count, 30000);
             return;
         }
         if (!pending) pending.emplace();
@@ -126,15 +133,20 @@ struct Parser {
         doc.frames.push_back(std::move(frame));
     }
 
-    // Extensions that no image follows: their comments close the file.
+    // Extensions that no image follows: their comments close the file, the
+    // blocks kept as read stay at its end.
     void Trailing() {
-        if (!doc.header.closingComment.empty() || !pending) return;
+        if (!pending) return;
+        const bool takeComments = doc.header.closingComment.empty();
         bool first = true;
-        for (const TExtension& e : *pending) {
-            if (e.kind != ekRemark) continue;
-            if (!first) doc.header.closingComment.push_back("\r\n\r\n");
-            first = false;
-            for (const auto& line : e.DataLines) doc.header.closingComment.push_back(line);
+        for (TExtension& e : *pending) {
+            if (IsKeptAsRead(e.kind)) {
+                doc.header.trailingBlocks.push_back(std::move(e));
+            } else if (e.kind == ekRemark && takeComments) {
+                if (!first) doc.header.closingComment.push_back("\r\n\r\n");
+                first = false;
+                for (const auto& line : e.DataLines) doc.header.closingComment.push_back(line);
+            }
         }
         pending.reset();
     }

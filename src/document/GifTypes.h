@@ -71,9 +71,10 @@ struct TExtension {
     uint8_t Label() const { return kind == ekOther ? otherLabel : LabelOf(kind); }
 };
 
-// Blocks the document does not interpret: they travel with their frame and
-// are written back unchanged.
-constexpr bool IsKeptAsRead(ExtKind kind) { return kind == ekOther; }
+// Blocks the document does not interpret (application blocks other than
+// looping, such as XMP or ICC profiles, and unknown labels): they travel with
+// their frame and are written back unchanged.
+constexpr bool IsKeptAsRead(ExtKind kind) { return kind == ekApp || kind == ekOther; }
 
 // A frame's encoded image: the image data block exactly as in the file. Shared between copies.
 struct TGIFItem {
@@ -87,6 +88,8 @@ struct TGIFItem {
 // The document's header. Shared between copies, copied on the first write.
 struct TGIFData {
     TextLines closingComment;
+    // Application and unknown blocks after the last image, kept as read.
+    std::vector<TExtension> trailingBlocks;
     uint8_t aspect = 0;
     uint8_t bitsPerPixel = 0;
     GifPalette globalPalette;

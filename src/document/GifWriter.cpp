@@ -49,6 +49,7 @@ public:
         }
 
         for (int i = 0; i < doc_.FrameCount(); ++i) Frame(doc_.FrameAt(i));
+        for (const TExtension& e : header.trailingBlocks) Extension(e);
 
         if (!header.closingComment.empty()) {
             Byte(gif::kExtensionIntroducer);
@@ -84,17 +85,19 @@ private:
         out_.insert(out_.end(), (entries - have) * 3, 0);
     }
 
+    void Extension(const TExtension& e) {
+        Byte(gif::kExtensionIntroducer);
+        Byte(e.Label());
+        Bytes(e.FixedPart.data(), e.FixedPart.size());
+        if (e.kind != ekControl) {
+            Lines(e.DataLines);
+            Byte(gif::kBlockTerminator);
+        }
+    }
+
     void Frame(const TGIFFrame& f) {
         if (const auto* extensions = f.Extensions())
-            for (const TExtension& e : *extensions) {
-                Byte(gif::kExtensionIntroducer);
-                Byte(e.Label());
-                Bytes(e.FixedPart.data(), e.FixedPart.size());
-                if (e.kind != ekControl) {
-                    Lines(e.DataLines);
-                    Byte(gif::kBlockTerminator);
-                }
-            }
+            for (const TExtension& e : *extensions) Extension(e);
         const TGIFItem& item = f.Item();
         // The table's size follows the palette; read and encoded frames
         // already carry the matching bits per pixel.
@@ -134,7 +137,7 @@ private:
 std::vector<uint8_t> TGIFImage::WriteGif() {
     if (frames_.empty()) throw EInvalidGraphicOperation(gif::text::kNothingToWrite);
     EncodeAll(false);
-    if (!header_->closingComment.empty()) RaiseVersion(ver89a);
+    if (!header_->closingComment.empty() || !header_->trailingBlocks.empty()) RaiseVersion(ver89a);
     FitScreen();
     return Assembler(*this).Run();
 }

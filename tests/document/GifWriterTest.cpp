@@ -275,6 +275,68 @@ TEST(GifWriterFile, KeepsPermissionsAndWritesThroughASymbolicLink) {
     EXPECT_EQ(fs::status(target).permissions(), permissions) << "saving over the file itself";
 }
 
+TEST(GifWriter, MetadataBlocksAreWrittenBackInTheirPlace) {
+    const std::vector<uint8_t> pixels = {0, 1, 2, 3, 3, 2, 1, 0};
+    const std::string xmp = "<x:xmpmeta/>" + std::string(240, ' ');
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"XMP between a frame's graphic control and its image",
+         GifBuilder()
+             .Header()
+             .Loop(0)
+             .Control(0x04, 10, 0)
+             .App("XMP DataXMP", {xmp, std::string(3, '\x01')})
+             .Image(4, 2, pixels)
+             .Control(0x04, 10, 0)
+             .Image(4, 2, pixels)
+             .Trailer()
+             .bytes},
+        {"an ICC profile and an unknown block after the last image, then a comment",
+         GifBuilder()
+             .Header()
+             .Image(4, 2, pixels)
+             .App("ICCRGBG1012", {std::string(255, 'p'), "rofile"})
+             .Raw({0x21, 0x2A, 2, 'h', 'i', 0})
+             .Comment({"the end"})
+             .Trailer()
+             .bytes},
+        {"an application block before the first image of an 87a file",
+         GifBuilder().Header("GIF89a").App("MGK8BIM0000", {"8BIM"}).Image(4, 2, pixels, 0x81).Trailer().bytes},
+    };
+    for (const auto& c : cases) {
+        TGIFImage doc;
+        doc.ReadGif(c.file.data(), c.file.size());
+        EXPECT_EQ(doc.WriteGif(), c.file) << c.name;
+        // The undo snapshot is a copy of the document; restoring it loses nothing either.
+        TGIFImage snapshot, restored;
+        snapshot.CopyFrom(&doc);
+        restored.CopyFrom(&snapshot);
+        EXPECT_EQ(restored.WriteGif(), c.file) << c.name << ", after a copy";
+    }
+}
+
+TEST(GifWriter, PlainTextTakesItsControlAndCommentsButNotTheMetadataBefore) {
+    const auto file = GifBuilder()
+                          .Header()
+                          .App("XMP DataXMP", {"<x/>"})
+                          .Control(0x01, 50, 1)
+                          .Comment({"caption"})
+                          .PlainText()
+                          .Image(4, 2, {0, 1, 2, 3, 3, 2, 1, 0})
+                          .Trailer()
+                          .bytes;
+    TGIFImage doc;
+    doc.ReadGif(file.data(), file.size());
+    const auto* extensions = doc.FrameAt(0).Extensions();
+    ASSERT_NE(extensions, nullptr);
+    ASSERT_EQ(extensions->size(), 1u);
+    EXPECT_EQ(extensions->front().kind, ekApp);
+    EXPECT_EQ(extensions->front().DataLines, (TextLines{"<x/>"}));
+}
+
 TEST(GifWriter, DamagedFrameIsClosedSoTheFramesAfterItSurvive) {
     const std::vector<uint8_t> cut = korbelt::test::CutNoisyFile();
     TGIFImage doc;
