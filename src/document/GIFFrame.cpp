@@ -13,6 +13,16 @@
 
 namespace korbelt {
 
+namespace {
+// The codec's progress goes to the owning document's handler.
+CodecProgress ProgressOf(TGIFImage* owner) {
+    if (!owner || !owner->OnProgress) return {};
+    return [owner](ProgressStage stage, int percent, const std::string& message) {
+        owner->ReportProgress(stage, percent, message);
+    };
+}
+} // namespace
+
 TGIFFrame::TGIFFrame(TGIFImage* owner) : owner_(owner), item_(std::make_shared<TGIFItem>()) {}
 
 TGIFFrame::TGIFFrame(TGIFImage* owner, ParsedFrame&& parsed)
@@ -103,35 +113,38 @@ void TGIFFrame::Decode() const {
             pal[size_t(i)] = QuadOf(c);
         }
         const int w = item.width, h = item.height;
+        if (w <= 0 || h <= 0) {
+            // Nothing to decode, but the picture keeps the size the file gives
+            // it, as its frame answered before decoding.
+            TBitmap none(std::max(w, 0), std::max(h, 0), PixelFormat::pf8bit);
+            none.SetPalette(std::move(pal));
+            *bitmap_ = std::move(none);
+            return;
+        }
         TBitmap::CheckPictureSize(w, h, 8);
         PixelBuffer indices;
         try {
-            indices = PixelBuffer(size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+            indices = PixelBuffer(size_t(w) * size_t(h));
         } catch (const EOutOfMemory&) {
             throw EOutOfMemory(Format(gif::text::kPictureTooLarge, w, h));
         }
-        CodecProgress progress;
-        if (owner_ && owner_->OnProgress)
-            progress = [doc = owner_](ProgressStage s, int percent) { doc->ReportProgress(s, percent); };
-        bool damaged = w > 0 && h > 0 &&
-                       LzwDecode(item.data.data(), item.data.size(), bits, w, h, interlaced_, indices.data(),
-                                 size_t(w), progress);
-        if (damaged) damaged_ = true;
-        if (w > 0 && h > 0) {
-            if (bitCount == 1) {
-                // Two-colour frames stay monochrome bitmaps.
-                TBitmap mono(w, h, PixelFormat::pf1bit);
-                mono.SetPalette(std::move(pal));
-                for (int y = 0; y < h; ++y) {
-                    uint8_t* row = mono.ScanLine(y);
-                    const uint8_t* src = indices.data() + size_t(y) * size_t(w);
-                    for (int x = 0; x < w; ++x)
-                        if (src[x] & 1) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                }
-                *bitmap_ = std::move(mono);
-            } else {
-                *bitmap_ = TBitmap::DeviceFromIndexed(w, h, std::move(indices), std::move(pal));
+        const CodecProgress progress = ProgressOf(owner_);
+        if (LzwDecode(item.data.data(), item.data.size(), bits, w, h, interlaced_, indices.data(), size_t(w),
+                      progress))
+            damaged_ = true;
+        if (bitCount == 1) {
+            // Two-colour frames stay monochrome bitmaps.
+            TBitmap mono(w, h, PixelFormat::pf1bit);
+            mono.SetPalette(std::move(pal));
+            for (int y = 0; y < h; ++y) {
+                uint8_t* row = mono.ScanLine(y);
+                const uint8_t* src = indices.data() + size_t(y) * size_t(w);
+                for (int x = 0; x < w; ++x)
+                    if (src[x] & 1) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
             }
+            *bitmap_ = std::move(mono);
+        } else {
+            *bitmap_ = TBitmap::DeviceFromIndexed(w, h, std::move(indices), std::move(pal));
         }
     }
 }
@@ -281,9 +294,7 @@ void TGIFFrame::EncodeFromBitmap() {
     item->palette.count = count;
     for (int i = 0; i < count && i < int(pal.size()); ++i)
         item->palette.Set(i, pal[size_t(i)].red, pal[size_t(i)].green, pal[size_t(i)].blue);
-    CodecProgress progress;
-    if (owner_ && owner_->OnProgress)
-        progress = [doc = owner_](ProgressStage s, int percent) { doc->ReportProgress(s, percent); };
+    const CodecProgress progress = ProgressOf(owner_);
     try {
         LzwEncode(indexed.ConstBits(), indexed.Width(), indexed.Height(), indexed.Stride(), bits, false, item->data,
                   progress);

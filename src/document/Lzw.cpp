@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace korbelt {
 
@@ -27,26 +29,34 @@ public:
         nextAt_ = (fn_ && total_ > 0) ? Threshold(0) : std::numeric_limits<size_t>::max();
     }
     void Start() {
-        if (fn_) fn_(ProgressStage::Starting, 0);
+        if (fn_) fn_(ProgressStage::Starting, 0, {});
     }
     bool Due(size_t done) const { return done >= nextAt_; }
     void Report(size_t done) {
         const int pct = static_cast<int>(std::min(done, total_) * 100 / total_);
         if (pct != last_) {
             last_ = pct;
-            fn_(ProgressStage::Running, pct);
+            fn_(ProgressStage::Running, pct, {});
         }
         nextAt_ = pct >= 100 ? std::numeric_limits<size_t>::max() : Threshold(pct);
     }
     void Finish() {
-        if (fn_) fn_(ProgressStage::Ending, 100);
+        if (fn_) fn_(ProgressStage::Ending, 100, {});
     }
-    // The run ends with an exception: the handler hears about it, but whatever
-    // it throws itself must not replace the exception already on its way.
-    void Fail() noexcept {
+    // The run ends with an exception: the handler hears about it with its
+    // message, but whatever it throws itself must not replace the exception
+    // already on its way.
+    void Fail(std::exception_ptr error) noexcept {
         if (!fn_) return;
         try {
-            fn_(ProgressStage::Ending, 0);
+            std::string message;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                message = e.what();
+            } catch (...) {
+            }
+            fn_(ProgressStage::Ending, 0, message);
         } catch (...) {
         }
     }
@@ -486,7 +496,7 @@ bool LzwDecode(const uint8_t* data, size_t size, int encodedBits, int width, int
     try {
         damaged = Decode(data, size, encodedBits, width, height, interlaced, out, outStride, meter);
     } catch (...) {
-        meter.Fail();
+        meter.Fail(std::current_exception());
         throw;
     }
     meter.Finish();
@@ -504,7 +514,7 @@ void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, i
         Encode(bottomUpBits, width, height, stride, bitCount, interlaced, out, meter);
     } catch (...) {
         out.resize(before);
-        meter.Fail();
+        meter.Fail(std::current_exception());
         throw;
     }
     meter.Finish();

@@ -15,10 +15,11 @@
 namespace korbelt {
 
 // Progress of a codec run: Starting with 0, Running whenever the integer
-// percentage changes, Ending with 100. When the run ends with an exception
-// (for instance EAbort thrown by this handler) it reports Ending with 0 first
-// and then lets the exception through.
-using CodecProgress = std::function<void(ProgressStage stage, int percent)>;
+// percentage changes, Ending with 100, all without a message. When the run
+// ends with an exception (for instance EAbort thrown by this handler) it
+// reports Ending with 0 and the exception's message first and then lets the
+// exception through.
+using CodecProgress = ProgressHandler;
 
 // Decodes one image's data block (minimum code size byte, data sub-blocks,
 // terminator, exactly as stored in the file, possibly cut short) into top-down

@@ -1,4 +1,5 @@
 #include "GifBuilder.h"
+#include "LzwTestSupport.h"
 #include "document/ColorMapping.h"
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
@@ -262,6 +263,66 @@ TEST(Document, SavingThroughThePictureInterfaceLeavesTheDocumentAsItWas) {
     EXPECT_EQ(clip.Find(kGifClipboardFormat), nullptr) << "a frame without encoded data keeps GIF data off";
 
     EXPECT_EQ(saved, doc.WriteGif()) << "the same bytes as writing the document itself";
+}
+
+TEST(Document, AZeroWidthFrameHasOneSizeBeforeAndAfterDecoding) {
+    // The logical screen is 0 wide, so the second image's width 0 stays 0.
+    auto file = korbelt::test::GifBuilder().Header("GIF89a", 0, 9).Image(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}).bytes;
+    const std::vector<uint8_t> data = lzwtest::CodeStream(2).Add({4, 5}).Block();
+    file.insert(file.end(), {0x2C, 0, 0, 0, 0, 0, 0, 9, 0, 0});
+    file.insert(file.end(), data.begin(), data.end());
+    file.push_back(0x3B);
+
+    TGIFImage doc;
+    doc.ReadGif(file.data(), file.size()); // decodes frame 0 only
+    TGIFFrame& zero = doc.FrameAt(1);
+    EXPECT_EQ(std::make_pair(zero.PixelWidth(), zero.PixelHeight()), std::make_pair(0, 9));
+    const auto undecoded = doc.WriteGif();
+    doc.DecodeFrames();
+    EXPECT_EQ(std::make_pair(zero.PixelWidth(), zero.PixelHeight()), std::make_pair(0, 9));
+    EXPECT_EQ(zero.DecodedBitmap().Height(), 9);
+    EXPECT_EQ(doc.WriteGif(), undecoded) << "the saved screen does not depend on decoding";
+    EXPECT_EQ(doc.LogicalHeight(), 9);
+}
+
+TEST(Document, AFailedDecodeOrEncodeEndsItsProgressWithTheMessage) {
+    struct Call {
+        ProgressStage stage;
+        int percent;
+        std::string message;
+    };
+    std::vector<Call> calls;
+    auto abortMidway = [&](ProgressStage stage, int percent, const std::string& message) {
+        calls.push_back({stage, percent, message});
+        if (stage == ProgressStage::Running && percent >= 50) throw EAbort();
+    };
+    auto expectAbortReported = [&](const char* what) {
+        ASSERT_FALSE(calls.empty()) << what;
+        EXPECT_EQ(calls.back().stage, ProgressStage::Ending) << what;
+        EXPECT_EQ(calls.back().percent, 0) << what;
+        EXPECT_EQ(calls.back().message, "Operation aborted") << what;
+    };
+
+    const std::vector<uint8_t> gif = korbelt::test::GifBuilder()
+                                         .Header("GIF89a", 100, 100)
+                                         .Image(100, 100, korbelt::test::NoisyPixels())
+                                         .Trailer()
+                                         .bytes;
+    TGIFImage decoding;
+    std::vector<uint8_t> prefixed = {uint8_t(gif.size()), uint8_t(gif.size() >> 8), 0, 0};
+    prefixed.insert(prefixed.end(), gif.begin(), gif.end());
+    decoding.ReadGifWithLength(prefixed.data(), prefixed.size(), false);
+    decoding.OnProgress = abortMidway;
+    decoding.DecodeFrames();
+    expectAbortReported("decoding");
+
+    calls.clear();
+    TGIFImage encoding;
+    TBitmap b(200, 200, PixelFormat::pf8bit);
+    encoding.AppendFrame(&b);
+    encoding.OnProgress = abortMidway;
+    EXPECT_THROW(encoding.EncodeFrames(), EAbort);
+    expectAbortReported("encoding");
 }
 
 TEST(Document, EncodingErrors) {
