@@ -8,9 +8,41 @@
 #include "platform/picture/Picture.h"
 
 #include <algorithm>
+#include <fstream>
 #include <utility>
 
+#include <unistd.h>
+
 namespace korbelt {
+
+namespace {
+// What the machine can give this process: its physical memory, or less when a
+// control group caps the process.
+size_t MachineMemoryBytes() {
+    size_t bytes = size_t(4) << 30; // when nothing can be learnt
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) bytes = size_t(pages) * size_t(pageSize);
+#endif
+    for (const char* cap : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+        std::ifstream in(cap);
+        unsigned long long limit = 0;
+        if (in >> limit && limit > 0) bytes = std::min<unsigned long long>(bytes, limit); // "max" reads as nothing
+    }
+    return bytes;
+}
+
+size_t& AnimationPixelLimit() {
+    // A quarter: opening an animation costs about 1.5 to 1.7 bytes per pixel
+    // in all (the benchmark's figure), and the system and the rows the editor
+    // draws need room beside it.
+    static size_t limit = MachineMemoryBytes() / 4;
+    return limit;
+}
+} // namespace
+
+size_t TGIFImage::MaxAnimationPixelBytes() { return AnimationPixelLimit(); }
+void TGIFImage::SetMaxAnimationPixelBytes(size_t bytes) { AnimationPixelLimit() = bytes; }
 
 TGIFImage::TGIFImage() : header_(std::make_shared<TGIFData>()) { transparent_ = true; }
 

@@ -148,6 +148,13 @@ public:
     bool IsEmpty() const;
 
     // --- codec ---
+    // The most memory the decoded frames of one animation may take (one byte
+    // per pixel); a file whose frames need more is refused while it is read,
+    // before anything is decoded. A quarter of what the machine can give
+    // unless changed (tests and fuzz targets lower it).
+    static size_t MaxAnimationPixelBytes();
+    static void SetMaxAnimationPixelBytes(size_t bytes);
+
     void DecodeFrames();
     void EncodeFrames() { EncodeAll(true); }
     // Replaces the document with the GIF data (the bytes up to the end).

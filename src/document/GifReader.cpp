@@ -65,8 +65,26 @@ std::optional<uint16_t> LoopCountOf(const TExtension& e) {
 
 struct Parser {
     ParsedGif& doc;
+    const size_t maxPixelBytes;
     // Graphic control and comment blocks waiting for the next image.
     std::optional<std::vector<TExtension>> pending;
+    // What the frames read so far will take once decoded.
+    size_t pixelBytes = 0;
+
+    // A few hundred bytes of GIF data can announce gigabytes of pictures: the
+    // sum is checked before a frame is taken, so a hostile file fails here
+    // instead of filling the memory once its frames are decoded.
+    void Budget(const TGIFItem& item) {
+        const size_t bytes = size_t(item.width) * size_t(item.height);
+        if (bytes <= maxPixelBytes - pixelBytes) { // never above the limit, so no wrap-around
+            pixelBytes += bytes;
+            return;
+        }
+        constexpr unsigned long long kMB = 1024 * 1024;
+        throw EOutOfMemory(Format(gif::text::kAnimationTooLarge, int(doc.frames.size()) + 1,
+                                  static_cast<unsigned long long>((pixelBytes + bytes + kMB - 1) / kMB),
+                                  static_cast<unsigned long long>(maxPixelBytes / kMB)));
+    }
 
     void Extension(const gif::ExtensionBlock& block) {
         TExtension e = ExtensionOf(block);
@@ -115,6 +133,7 @@ struct Parser {
         item.width = img.width == 0 ? doc.logicalWidth : img.width;
         item.height = img.height == 0 ? doc.logicalHeight : img.height;
         frame.leftTop = {img.left, img.top};
+        Budget(item);
 
         if (frame.extensions)
             for (const TExtension& e : *frame.extensions) {
@@ -205,13 +224,13 @@ struct Parser {
 
 } // namespace
 
-void ParseGif(Bytes data, ParsedGif& out) { Parser{out, {}}.Parse(data); }
+void ParseGif(Bytes data, ParsedGif& out, size_t maxPixelBytes) { Parser{out, maxPixelBytes, {}, 0}.Parse(data); }
 
 void TGIFImage::ReadGifData(const uint8_t* data, size_t size, bool decodeFirstFrame) {
     Reset();
     ParsedGif parsed;
     try {
-        ParseGif({data, size}, parsed);
+        ParseGif({data, size}, parsed, MaxAnimationPixelBytes());
     } catch (...) {
         // Frames read before the failure stay; nothing is current and nobody is told.
         Adopt(std::move(parsed));

@@ -35,7 +35,9 @@ struct ParsedGif {
 };
 
 // Parses the blocks of GIF data into `out`. On an error, `out` holds what was
-// read before it (whole frames only) and the error propagates.
-void ParseGif(gif::Bytes data, ParsedGif& out);
+// read before it (whole frames only) and the error propagates. Frames whose
+// pictures together need more than `maxPixelBytes` (one byte per pixel) are
+// refused with EOutOfMemory.
+void ParseGif(gif::Bytes data, ParsedGif& out, size_t maxPixelBytes);
 
 } // namespace korbelt

@@ -232,6 +232,34 @@ TEST(GifReader, LocalTablesAndZeroSizedDescriptors) {
     EXPECT_EQ(f.LeftTop(), (TPoint{1, 1}));
 }
 
+TEST(GifReader, AnAnimationWhoseFramesNeedTooMuchMemoryFailsBeforeDecoding) {
+    // Three frames of 1000 x 1000 pixels from a few hundred bytes: 3 MB once decoded.
+    GifBuilder g;
+    g.Header("GIF89a", 1000, 1000);
+    for (int i = 0; i < 3; ++i) g.Raw({0x2C, 0, 0, 0, 0, 0xE8, 3, 0xE8, 3, 0, 2, 2, 0x4C, 1, 0});
+    const std::vector<uint8_t> file = g.Trailer().bytes;
+    ASSERT_LT(file.size(), 100u);
+
+    struct Limit {
+        size_t old = TGIFImage::MaxAnimationPixelBytes();
+        explicit Limit(size_t bytes) { TGIFImage::SetMaxAnimationPixelBytes(bytes); }
+        ~Limit() { TGIFImage::SetMaxAnimationPixelBytes(old); }
+    };
+    {
+        Limit limit(size_t(5) << 19); // 2.5 MB
+        TGIFImage doc;
+        EXPECT_EQ(korbelt::test::ErrorOf([&] { doc.ReadGif(file.data(), file.size()); }),
+                  "Not enough memory for this animation: its first 3 frames already need 3 MB, more than the 2 MB "
+                  "it may take");
+        EXPECT_EQ(doc.FrameCount(), 2) << "the frames read before stay, undecoded";
+        EXPECT_FALSE(doc.FrameAt(0).HasBitmap());
+    }
+    {
+        Limit limit(size_t(3) << 20);
+        EXPECT_EQ(ReadError(file), korbelt::test::kNoError) << "exactly the limit";
+    }
+}
+
 TEST(GifReader, HostileFrameSizeFailsClearly) {
     auto bytes = GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x4C, 1, 0, 0x3B}).bytes;
     EXPECT_EQ(ReadError(bytes), "Not enough memory for a picture of 65535 x 65535 pixels");

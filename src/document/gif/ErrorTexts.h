@@ -12,6 +12,9 @@ inline constexpr const char* kCannotResize = "Невозможно измени�
 inline constexpr const char* kStreamRead = "Stream read error";
 // Printf templates.
 inline constexpr const char* kPictureTooLarge = "Not enough memory for a picture of %d x %d pixels";
+inline constexpr const char* kAnimationTooLarge =
+    "Not enough memory for this animation: its first %d frames already need %llu MB, more than the %llu MB "
+    "it may take";
 inline constexpr const char* kCannotCreateFile = "Cannot create file \"%s\": %s";
 inline constexpr const char* kCannotWriteFile = "Cannot write file \"%s\": %s";
 inline constexpr const char* kShortWrite = "only %lld of %zu bytes could be written (is the disk full?)";
