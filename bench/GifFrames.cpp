@@ -1,5 +1,7 @@
 #include "GifFrames.h"
 
+#include "document/gif/BlockScanner.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -17,51 +19,26 @@ BenchFile LoadGif(const std::string& path) {
     file.name = path.substr(path.find_last_of('/') + 1);
     std::ifstream in(path, std::ios::binary);
     file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const std::vector<uint8_t>& f = file.bytes;
-    const size_t size = f.size();
-    if (size < 13) return file;
-    file.screenWidth = f[6] | (f[7] << 8);
-    file.screenHeight = f[8] | (f[9] << 8);
-    int globalBits = 0;
-    size_t pos = 13;
-    if (f[10] & 0x80) {
-        globalBits = (f[10] & 7) + 1;
-        pos += size_t(3) << globalBits;
-    }
-    auto skipSubBlocks = [&] {
-        while (pos < size) {
-            const size_t n = f[pos++];
-            if (n == 0) break;
-            pos += n;
-        }
-    };
-    while (pos < size) {
-        const uint8_t b = f[pos++];
-        if (b == 0x21) {
-            ++pos;
-            skipSubBlocks();
-        } else if (b == 0x2C) {
-            if (pos + 9 > size) break;
-            BenchFrame frame;
-            frame.width = f[pos + 4] | (f[pos + 5] << 8);
-            frame.height = f[pos + 6] | (f[pos + 7] << 8);
-            const uint8_t packed = f[pos + 8];
-            pos += 9;
-            frame.interlaced = (packed & 0x40) != 0;
-            frame.bits = globalBits;
-            if (packed & 0x80) {
-                frame.bits = (packed & 7) + 1;
-                pos += size_t(3) << frame.bits;
-            }
-            if (frame.bits == 0) frame.bits = 8;
-            if (pos >= size) break;
-            const size_t start = pos++;
-            skipSubBlocks();
-            frame.data.assign(f.begin() + ptrdiff_t(start), f.begin() + ptrdiff_t(std::min(pos, size)));
-            file.frames.push_back(std::move(frame));
-        } else if (b != 0) {
-            break;
-        }
+    gif::BlockScanner scanner(file.bytes);
+    scanner.Next(); // header
+    const gif::ScreenDescriptor screen = scanner.Next().screen;
+    file.screenWidth = screen.width;
+    file.screenHeight = screen.height;
+    const int globalBits = screen.HasGlobalTable() ? gif::TableBits(screen.packed) : 0;
+    for (gif::Block block = scanner.Next();; block = scanner.Next()) {
+        if (block.kind == gif::BlockKind::Extension || (block.kind == gif::BlockKind::Other && block.byte == 0))
+            continue;
+        if (block.kind != gif::BlockKind::Image) break;
+        const gif::ImageBlock& img = block.image;
+        BenchFrame frame;
+        frame.width = img.width;
+        frame.height = img.height;
+        frame.interlaced = img.Interlaced();
+        frame.bits = img.HasLocalTable() ? gif::TableBits(img.packed) : globalBits;
+        if (frame.bits == 0) frame.bits = 8;
+        frame.data.assign(img.data.begin(), img.data.end());
+        file.frames.push_back(std::move(frame));
+        if (img.cut) break;
     }
     return file;
 }

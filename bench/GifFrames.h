@@ -1,6 +1,6 @@
 #pragma once
-// A tiny walker over the blocks of a GIF file: enough to hand each image's
-// LZW data block and its geometry to the codecs under measurement.
+// Each image's LZW data block and its geometry, cut out of a GIF file for the
+// codecs under measurement.
 #include <cstdint>
 #include <string>
 #include <vector>

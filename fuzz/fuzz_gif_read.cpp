@@ -10,6 +10,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Hostile sizes must fail with the size error, not exhaust the fuzzer's memory.
     korbelt::TBitmap::SetMaxPixelBytes(size_t(64) << 20);
+    korbelt::TGIFImage::SetMaxAnimationPixelBytes(size_t(256) << 20);
     return 0;
 }
 

@@ -13,8 +13,6 @@ namespace korbelt {
 
 namespace {
 
-ColorMapping gDefaultMapping = cmFrequency;
-
 // The picture as 24-bit rows in storage order: memory row 0 is the bottom
 // image row. Every method walks rows in this order, and the order is visible
 // in the result (first appearance in cmFrequency, the diagonal of cmTripel).
@@ -415,9 +413,6 @@ int MapMedianCut(const SourceRows& src, const TargetRows& dst, Palette& pal) {
 }
 
 } // namespace
-
-ColorMapping GetDefaultColorMapping() { return gDefaultMapping; }
-void SetDefaultColorMapping(ColorMapping m) { gDefaultMapping = m; }
 
 MappedPicture MapTo8Bit(const TBitmap& source, ColorMapping method) {
     if (source.Empty()) throw EInvalidGraphic("Bitmap image is not valid");

@@ -18,10 +18,6 @@ enum ColorMapping : uint8_t {
     cmGray = 5,      // grayscale; chosen by a frame's gray flag, never offered in Options
 };
 
-// The method used when a true-colour frame is encoded; the Options dialog keeps it in step with its combo box.
-ColorMapping GetDefaultColorMapping();
-void SetDefaultColorMapping(ColorMapping m);
-
 struct MappedPicture {
     TBitmap bitmap;     // pf8bit, palette of exactly 256 entries
     int colorsUsed = 0; // 224 for cmCut784, 216 for cmCut666, the number of boxes for cmMedianCut, 0 (= all 256) otherwise

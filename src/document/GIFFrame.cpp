@@ -1,6 +1,8 @@
 #include "ColorMapping.h"
 #include "GIFImage.h"
+#include "GifReader.h"
 #include "Lzw.h"
+#include "gif/ErrorTexts.h"
 #include "platform/Errors.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/Palettes.h"
@@ -12,12 +14,36 @@
 namespace korbelt {
 
 namespace {
-const char* const kBadColorCount = "Неверное число цветов; должно быть степенью числа 2";
-const char* const kNoData = "Нет данных для записи в формате GIF";
-const char* const kEncodeError = "Ошибка кодировки данных в формат GIF";
+// The codec's progress goes to the owning document's handler.
+CodecProgress ProgressOf(TGIFImage* owner) {
+    if (!owner || !owner->OnProgress) return {};
+    return [owner](ProgressStage stage, int percent, const std::string& message) {
+        owner->ReportProgress(stage, percent, message);
+    };
+}
 } // namespace
 
 TGIFFrame::TGIFFrame(TGIFImage* owner) : owner_(owner), item_(std::make_shared<TGIFItem>()) {}
+
+TGIFFrame::TGIFFrame(TGIFImage* owner, ParsedFrame&& parsed)
+    : owner_(owner), item_(std::move(parsed.item)), extensions_(std::move(parsed.extensions)),
+      leftTop_(parsed.leftTop), interlaced_(parsed.interlaced), ownPalette_(parsed.ownPalette),
+      damaged_(parsed.damaged), transparency_(parsed.transparency), delayMs_(parsed.delayMs),
+      disposal_(parsed.disposal) {}
+
+void TGIFFrame::CloneFrom(const TGIFFrame& other) {
+    bitmap_ = other.bitmap_;
+    item_ = other.item_;
+    extensions_ = other.extensions_;
+    leftTop_ = other.leftTop_;
+    interlaced_ = other.interlaced_;
+    gray_ = other.gray_;
+    ownPalette_ = other.ownPalette_;
+    damaged_ = other.damaged_;
+    transparency_ = other.transparency_;
+    delayMs_ = other.delayMs_;
+    disposal_ = other.disposal_;
+}
 TGIFFrame::~TGIFFrame() = default;
 
 void TGIFFrame::Notify() {
@@ -52,25 +78,34 @@ void TGIFFrame::SetLeftTop(int left, int top) {
     Notify();
 }
 
-int TGIFFrame::PixelWidth() {
+int TGIFFrame::PixelWidth() const {
     if (bitmap_) return DecodedBitmap().Width();
     // Decoding gives a picture of the encoded size: no need to decode just to learn it.
     return item_->HasData() ? item_->width : 0;
 }
 
-int TGIFFrame::PixelHeight() {
+int TGIFFrame::PixelHeight() const {
     if (bitmap_) return DecodedBitmap().Height();
     return item_->HasData() ? item_->height : 0;
 }
 
 TBitmap& TGIFFrame::DecodedBitmap() {
-    if (bitmap_ && !bitmap_->Empty()) return *bitmap_;
+    if (!bitmap_ || bitmap_->Empty()) Decode();
+    return *bitmap_;
+}
+
+const TBitmap& TGIFFrame::DecodedBitmap() const {
+    if (!bitmap_ || bitmap_->Empty()) Decode();
+    return *bitmap_;
+}
+
+void TGIFFrame::Decode() const {
     bitmap_.emplace();
     const TGIFItem& item = *item_;
     if (!item.data.empty()) {
         int bits = item.bitsPerPixel;
         int bitCount = bits == 1 ? 1 : (bits >= 2 && bits <= 4) ? 4 : (bits >= 5 && bits <= 8) ? 8 : 0;
-        if (bitCount == 0) throw EInvalidGraphicOperation(kBadColorCount);
+        if (bitCount == 0) throw EInvalidGraphicOperation(gif::text::kBadColorCount);
         const int entries = 1 << bitCount;
         std::vector<RGBQuad> pal(size_t(entries), RGBQuad{128, 128, 128, 128});
         for (int i = 0; i < std::min(item.palette.count, entries); ++i) {
@@ -78,38 +113,40 @@ TBitmap& TGIFFrame::DecodedBitmap() {
             pal[size_t(i)] = QuadOf(c);
         }
         const int w = item.width, h = item.height;
+        if (w <= 0 || h <= 0) {
+            // Nothing to decode, but the picture keeps the size the file gives
+            // it, as its frame answered before decoding.
+            TBitmap none(std::max(w, 0), std::max(h, 0), PixelFormat::pf8bit);
+            none.SetPalette(std::move(pal));
+            *bitmap_ = std::move(none);
+            return;
+        }
         TBitmap::CheckPictureSize(w, h, 8);
         PixelBuffer indices;
         try {
-            indices = PixelBuffer(size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+            indices = PixelBuffer(size_t(w) * size_t(h));
         } catch (const EOutOfMemory&) {
-            throw EOutOfMemory(Format("Not enough memory for a picture of %d x %d pixels", w, h));
+            throw EOutOfMemory(Format(gif::text::kPictureTooLarge, w, h));
         }
-        CodecProgress progress;
-        if (owner_ && owner_->OnProgress)
-            progress = [doc = owner_](ProgressStage s, int percent) { doc->ReportProgress(s, percent); };
-        bool damaged = w > 0 && h > 0 &&
-                       LzwDecode(item.data.data(), item.data.size(), bits, w, h, interlaced_, indices.data(),
-                                 size_t(w), progress);
-        if (damaged) damaged_ = true;
-        if (w > 0 && h > 0) {
-            if (bitCount == 1) {
-                // Two-colour frames stay monochrome bitmaps.
-                TBitmap mono(w, h, PixelFormat::pf1bit);
-                mono.SetPalette(std::move(pal));
-                for (int y = 0; y < h; ++y) {
-                    uint8_t* row = mono.ScanLine(y);
-                    const uint8_t* src = indices.data() + size_t(y) * size_t(w);
-                    for (int x = 0; x < w; ++x)
-                        if (src[x] & 1) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                }
-                *bitmap_ = std::move(mono);
-            } else {
-                *bitmap_ = TBitmap::DeviceFromIndexed(w, h, std::move(indices), std::move(pal));
+        const CodecProgress progress = ProgressOf(owner_);
+        if (LzwDecode(item.data.data(), item.data.size(), bits, w, h, interlaced_, indices.data(), size_t(w),
+                      progress))
+            damaged_ = true;
+        if (bitCount == 1) {
+            // Two-colour frames stay monochrome bitmaps.
+            TBitmap mono(w, h, PixelFormat::pf1bit);
+            mono.SetPalette(std::move(pal));
+            for (int y = 0; y < h; ++y) {
+                uint8_t* row = mono.ScanLine(y);
+                const uint8_t* src = indices.data() + size_t(y) * size_t(w);
+                for (int x = 0; x < w; ++x)
+                    if (src[x] & 1) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
             }
+            *bitmap_ = std::move(mono);
+        } else {
+            *bitmap_ = TBitmap::DeviceFromIndexed(w, h, std::move(indices), std::move(pal));
         }
     }
-    return *bitmap_;
 }
 
 TExtension* TGIFFrame::LastExtension(ExtKind kind) {
@@ -132,8 +169,8 @@ TextLines& TGIFFrame::CommentLines() {
 
 void TGIFFrame::SetCommentLines(const TextLines& lines) { CommentLines() = lines; }
 
-void TGIFFrame::PaintTo(TCanvas& canvas, const TRect& rect, bool transparent) {
-    TBitmap& b = DecodedBitmap();
+void TGIFFrame::PaintTo(TCanvas& canvas, const TRect& rect, bool transparent) const {
+    const TBitmap& b = DecodedBitmap();
     if (b.Empty()) return;
     canvas.StretchDrawBitmap(rect, b, transparent && transparency_ != clNone ? transparency_ : clNone);
 }
@@ -164,6 +201,7 @@ void TGIFFrame::CopyFrom(const TGIFFrame* source) {
         disposal_ = source->disposal_;
         gray_ = source->gray_;
         damaged_ = source->damaged_;
+        CopyBlocks(*source);
         const TExtension* remark = nullptr;
         if (source->extensions_)
             for (auto it = source->extensions_->rbegin(); it != source->extensions_->rend(); ++it)
@@ -174,6 +212,17 @@ void TGIFFrame::CopyFrom(const TGIFFrame* source) {
         if (remark && !remark->DataLines.empty()) CommentLines() = remark->DataLines;
     }
     if (owner_) owner_->FitScreen();
+}
+
+void TGIFFrame::CopyBlocks(const TGIFFrame& source) {
+    const auto copied = [](const TExtension& e) { return e.kind != ekRemark; };
+    if (extensions_) std::erase_if(*extensions_, copied);
+    if (!source.extensions_) return;
+    for (const TExtension& e : *source.extensions_) {
+        if (!copied(e)) continue;
+        if (!extensions_) extensions_.emplace();
+        extensions_->push_back(e);
+    }
 }
 
 void TGIFFrame::CopyFrom(const TGraphic* source) {
@@ -212,12 +261,12 @@ void TGIFFrame::CopyFrom(const TGraphic* source) {
     if (owner_) owner_->FitScreen();
 }
 
-void TGIFFrame::CopyTo(TGraphic& dest) {
+void TGIFFrame::CopyTo(TGraphic& dest) const {
     if (auto doc = dynamic_cast<TGIFImage*>(&dest)) {
         doc->CopyFrom(*this);
         return;
     }
-    TBitmap& b = DecodedBitmap();
+    const TBitmap& b = DecodedBitmap();
     dest.Assign(&b);
     if (auto bmp = dynamic_cast<TBitmap*>(&dest); bmp && transparency_ != clNone) {
         bmp->SetTransparentColor(NearestDeviceColor(*bmp, transparency_));
@@ -226,18 +275,18 @@ void TGIFFrame::CopyTo(TGraphic& dest) {
 }
 
 void TGIFFrame::EncodeFromBitmap() {
-    if (!bitmap_ || bitmap_->Empty()) throw EInvalidGraphicOperation(kNoData);
+    if (!bitmap_ || bitmap_->Empty()) throw EInvalidGraphicOperation(gif::text::kNothingToWrite);
     TBitmap indexed;
     if (bitmap_->HasPalette()) {
         indexed = *bitmap_;
     } else {
-        ColorMapping method = gray_ ? cmGray : GetDefaultColorMapping();
+        const ColorMapping method = gray_ ? cmGray : owner_ ? owner_->DefaultColorMapping() : cmFrequency;
         indexed = MapTo8Bit(*bitmap_, method).bitmap;
         if (method == cmGray) gray_ = true;
     }
     const int bits = indexed.BitsPerPixel();
     const int count = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-    if (count == 0) throw EInvalidGraphicOperation(kEncodeError);
+    if (count == 0) throw EInvalidGraphicOperation(gif::text::kEncodeError);
     interlaced_ = false;
 
     auto item = std::make_shared<TGIFItem>();
@@ -245,9 +294,7 @@ void TGIFFrame::EncodeFromBitmap() {
     item->palette.count = count;
     for (int i = 0; i < count && i < int(pal.size()); ++i)
         item->palette.Set(i, pal[size_t(i)].red, pal[size_t(i)].green, pal[size_t(i)].blue);
-    CodecProgress progress;
-    if (owner_ && owner_->OnProgress)
-        progress = [doc = owner_](ProgressStage s, int percent) { doc->ReportProgress(s, percent); };
+    const CodecProgress progress = ProgressOf(owner_);
     try {
         LzwEncode(indexed.ConstBits(), indexed.Width(), indexed.Height(), indexed.Stride(), bits, false, item->data,
                   progress);

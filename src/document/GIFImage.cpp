@@ -1,18 +1,63 @@
 #include "GIFImage.h"
 
+#include "GifReader.h"
+#include "gif/ErrorTexts.h"
+
 #include "platform/Errors.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/Picture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <utility>
+
+#include <unistd.h>
 
 namespace korbelt {
 
+namespace {
+// What the machine can give this process: its physical memory, or less when a
+// control group caps the process.
+size_t MachineMemoryBytes() {
+    size_t bytes = size_t(4) << 30; // when nothing can be learnt
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) bytes = size_t(pages) * size_t(pageSize);
+#endif
+    for (const char* cap : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+        std::ifstream in(cap);
+        unsigned long long limit = 0;
+        if (in >> limit && limit > 0) bytes = std::min<unsigned long long>(bytes, limit); // "max" reads as nothing
+    }
+    return bytes;
+}
+
+size_t& AnimationPixelLimit() {
+    // A quarter: opening an animation costs about 1.5 to 1.7 bytes per pixel
+    // in all (the benchmark's figure), and the system and the rows the editor
+    // draws need room beside it.
+    static size_t limit = MachineMemoryBytes() / 4;
+    return limit;
+}
+} // namespace
+
+size_t TGIFImage::MaxAnimationPixelBytes() { return AnimationPixelLimit(); }
+void TGIFImage::SetMaxAnimationPixelBytes(size_t bytes) { AnimationPixelLimit() = bytes; }
+
 TGIFImage::TGIFImage() : header_(std::make_shared<TGIFData>()) { transparent_ = true; }
 
-TGIFImage::TGIFImage(const TGIFImage& other) : TGraphic(), header_(std::make_shared<TGIFData>()) {
+TGIFImage::TGIFImage(const TGIFImage& other)
+    : TGraphic(), header_(other.header_), version_(other.version_), currentIndex_(other.currentIndex_),
+      logicalWidth_(other.logicalWidth_), logicalHeight_(other.logicalHeight_), backColor_(other.backColor_),
+      loopOn_(other.loopOn_), loopCount_(other.loopCount_), damaged_(other.damaged_),
+      colorMapping_(other.colorMapping_) {
     transparent_ = other.transparent_;
-    CopyFrom(&other);
+    PaletteModified = other.PaletteModified;
+    frames_.reserve(other.frames_.size());
+    for (const auto& f : other.frames_) {
+        frames_.push_back(std::make_unique<TGIFFrame>(this));
+        frames_.back()->CloneFrom(*f);
+    }
 }
 
 TGIFImage::~TGIFImage() {
@@ -70,6 +115,19 @@ void TGIFImage::Reset() {
     loopCount_ = 1;
     loopOn_ = false;
     version_ = verNone;
+}
+
+void TGIFImage::Adopt(ParsedGif&& parsed) {
+    header_ = std::make_shared<TGIFData>(std::move(parsed.header));
+    version_ = parsed.version;
+    logicalWidth_ = parsed.logicalWidth;
+    logicalHeight_ = parsed.logicalHeight;
+    backColor_ = parsed.backColor;
+    loopOn_ = parsed.loopOn;
+    loopCount_ = parsed.loopCount;
+    frames_.clear();
+    frames_.reserve(parsed.frames.size());
+    for (ParsedFrame& f : parsed.frames) frames_.push_back(std::make_unique<TGIFFrame>(this, std::move(f)));
 }
 
 void TGIFImage::ClearDocument() {
@@ -219,7 +277,6 @@ void TGIFImage::CopyFrom(const TGIFFrame& frame) {
 }
 
 void TGIFImage::AssignTo(TGraphic& dest) const {
-    auto* self = const_cast<TGIFImage*>(this);
     if (auto doc = dynamic_cast<TGIFImage*>(&dest)) {
         doc->CopyFrom(this);
         return;
@@ -228,16 +285,17 @@ void TGIFImage::AssignTo(TGraphic& dest) const {
         dest.Assign(nullptr);
         return;
     }
-    if (currentIndex_ < 0) dest.Assign(&self->CurrentBitmap());
-    else frames_[size_t(currentIndex_)]->CopyTo(dest);
+    // Not empty, so there are frames; below 0 the current bitmap is frame 0's.
+    if (currentIndex_ < 0) dest.Assign(&std::as_const(*frames_[0]).DecodedBitmap());
+    else std::as_const(*frames_[size_t(currentIndex_)]).CopyTo(dest);
 }
 
-void TGIFImage::DrawTo(TCanvas& canvas, const TRect& rect) {
+void TGIFImage::DrawTo(TCanvas& canvas, const TRect& rect) const {
     if (currentIndex_ >= 0 && currentIndex_ < FrameCount())
-        frames_[size_t(currentIndex_)]->PaintTo(canvas, rect, transparent_);
+        std::as_const(*frames_[size_t(currentIndex_)]).PaintTo(canvas, rect, transparent_);
 }
 
-void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) const { const_cast<TGIFImage*>(this)->DrawTo(canvas, rect); }
+void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) const { DrawTo(canvas, rect); }
 
 TBitmap& TGIFImage::CurrentBitmap() {
     if (frames_.empty()) {
@@ -252,16 +310,16 @@ TBitmap& TGIFImage::CurrentBitmap() {
 
 int TGIFImage::Width() const {
     if (IsEmpty() || currentIndex_ < 0 || currentIndex_ >= FrameCount()) return 0;
-    return frames_[size_t(currentIndex_)]->DecodedBitmap().Width();
+    return std::as_const(*frames_[size_t(currentIndex_)]).DecodedBitmap().Width();
 }
 
 int TGIFImage::Height() const {
     if (IsEmpty() || currentIndex_ < 0 || currentIndex_ >= FrameCount()) return 0;
-    return frames_[size_t(currentIndex_)]->DecodedBitmap().Height();
+    return std::as_const(*frames_[size_t(currentIndex_)]).DecodedBitmap().Height();
 }
 
-void TGIFImage::SetWidth(int) { throw EInvalidGraphicOperation("Невозможно изменить размер изображения GIF"); }
-void TGIFImage::SetHeight(int) { throw EInvalidGraphicOperation("Невозможно изменить размер изображения GIF"); }
+void TGIFImage::SetWidth(int) { throw EInvalidGraphicOperation(gif::text::kCannotResize); }
+void TGIFImage::SetHeight(int) { throw EInvalidGraphicOperation(gif::text::kCannotResize); }
 
 bool TGIFImage::Transparent() const {
     return transparent_ && std::any_of(frames_.begin(), frames_.end(),
@@ -270,10 +328,13 @@ bool TGIFImage::Transparent() const {
 
 std::vector<RGBQuad> TGIFImage::PaletteEntries() const {
     if (frames_.empty()) return {};
-    return const_cast<TGIFImage*>(this)->CurrentBitmap().Palette();
+    const int i = (currentIndex_ >= 0 && currentIndex_ < FrameCount()) ? currentIndex_ : 0;
+    return std::as_const(*frames_[size_t(i)]).DecodedBitmap().Palette();
 }
 
-void TGIFImage::SaveToBytes(std::vector<uint8_t>& out) const { out = const_cast<TGIFImage*>(this)->WriteGif(); }
+// Writing encodes frames, fits the screen and rebuilds control blocks: that is
+// done on a clone, which shares the frames' pixels and encoded images.
+void TGIFImage::SaveToBytes(std::vector<uint8_t>& out) const { out = TGIFImage(*this).WriteGif(); }
 
 void RegisterGifDocumentFormat() {
     static bool done = false;

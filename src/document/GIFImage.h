@@ -1,6 +1,7 @@
 #pragma once
 // The animation document: an ordered list of frames plus the animation-wide
 // data of a GIF file. Copies share the header and the frames' encoded images.
+#include "ColorMapping.h"
 #include "GifTypes.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/picture/Graphic.h"
@@ -13,10 +14,14 @@
 namespace korbelt {
 
 class TGIFImage;
+struct ParsedFrame;
+struct ParsedGif;
 
 class TGIFFrame {
 public:
     explicit TGIFFrame(TGIFImage* owner = nullptr);
+    // A frame as read from a file: its encoded image and the properties the file gives.
+    TGIFFrame(TGIFImage* owner, ParsedFrame&& parsed);
     ~TGIFFrame();
     TGIFFrame(const TGIFFrame&) = delete;
     TGIFFrame& operator=(const TGIFFrame&) = delete;
@@ -40,23 +45,24 @@ public:
     bool OwnPalette() const { return ownPalette_; }
     void SetOwnPalette(bool on) { ownPalette_ = on; }
 
-    // The decoded picture; decodes the encoded image on first use.
+    // The decoded picture; decodes the encoded image on first use and keeps it.
     TBitmap& DecodedBitmap();
+    const TBitmap& DecodedBitmap() const;
     bool HasBitmap() const { return bitmap_.has_value(); }
-    int PixelWidth();
-    int PixelHeight();
+    int PixelWidth() const;
+    int PixelHeight() const;
 
     // The lines of the last comment block; reading creates an empty one when there is none.
     TextLines& CommentLines();
     void SetCommentLines(const TextLines& lines);
 
-    void PaintTo(TCanvas& canvas, const TRect& rect, bool transparent);
+    void PaintTo(TCanvas& canvas, const TRect& rect, bool transparent) const;
 
     // nullptr: back to a fresh empty frame. Documents give their current frame.
     void CopyFrom(const TGIFFrame* source);
     void CopyFrom(const TGraphic* source);
     void CopyTo(TGIFFrame& dest) const { dest.CopyFrom(this); }
-    void CopyTo(TGraphic& dest);
+    void CopyTo(TGraphic& dest) const;
 
     // --- encoded form ---
     const TGIFItem& Item() const { return *item_; }
@@ -66,21 +72,30 @@ public:
 
 private:
     friend class TGIFImage;
-    friend struct GifReader;
-    friend struct GifWriter;
 
     void Notify();
+    void Decode() const; // fills the bitmap from the encoded image
+    // The source's blocks other than comments (its graphic control and the
+    // blocks kept as read) replace this frame's, in their order, so that a
+    // copy writes what the source writes.
+    void CopyBlocks(const TGIFFrame& source);
+    // Every field but the owner, extensions included: frames of a cloned document.
+    void CloneFrom(const TGIFFrame& other);
     void ResetToDefaults();
     void EncodeFromBitmap();       // encoding one frame
     void SyncGraphicControl();     // fields -> extension blocks
     TExtension* LastExtension(ExtKind kind);
 
     TGIFImage* owner_;
-    std::optional<TBitmap> bitmap_;
+    // For a frame read from a file the bitmap is the decoded form of the
+    // encoded image, made when first asked for; decoding also tells whether
+    // the data are damaged.
+    mutable std::optional<TBitmap> bitmap_;
     std::shared_ptr<TGIFItem> item_;
     std::optional<std::vector<TExtension>> extensions_;
     TPoint leftTop_;
-    bool interlaced_ = false, damaged_ = false, gray_ = false, ownPalette_ = false;
+    bool interlaced_ = false, gray_ = false, ownPalette_ = false;
+    mutable bool damaged_ = false;
     TColor transparency_ = clNone;
     uint16_t delayMs_ = 0;
     uint8_t disposal_ = 0;
@@ -90,6 +105,8 @@ class TGIFImage : public TGraphic {
 public:
     TGIFImage();
     ~TGIFImage() override;
+    // A clone: the same header, frames with all their blocks, settings and
+    // current frame; pixels and encoded images are shared until written.
     TGIFImage(const TGIFImage& other);
     TGIFImage& operator=(const TGIFImage&) = delete;
 
@@ -118,6 +135,11 @@ public:
     GifVersion Version() const { return version_; }
     void SetVersion(GifVersion v) { version_ = v; }
     const TGIFData& Header() const { return *header_; }
+    // How frames with true-colour pictures are mapped to 256 colours when they
+    // are encoded. A setting of this document object, not of the animation it
+    // holds: reading, clearing and copying another document keep it.
+    ColorMapping DefaultColorMapping() const { return colorMapping_; }
+    void SetDefaultColorMapping(ColorMapping method) { colorMapping_ = method; }
 
     bool HasDamage() const;
     int LogicalWidth() const { return IsEmpty() ? 0 : logicalWidth_; }
@@ -126,6 +148,13 @@ public:
     bool IsEmpty() const;
 
     // --- codec ---
+    // The most memory the decoded frames of one animation may take (one byte
+    // per pixel); a file whose frames need more is refused while it is read,
+    // before anything is decoded. A quarter of what the machine can give
+    // unless changed (tests and fuzz targets lower it).
+    static size_t MaxAnimationPixelBytes();
+    static void SetMaxAnimationPixelBytes(size_t bytes);
+
     void DecodeFrames();
     void EncodeFrames() { EncodeAll(true); }
     // Replaces the document with the GIF data (the bytes up to the end).
@@ -140,7 +169,7 @@ public:
 
     void CopyFrom(const TGraphic* source);
     void CopyFrom(const TGIFFrame& frame);
-    void DrawTo(TCanvas& canvas, const TRect& rect);
+    void DrawTo(TCanvas& canvas, const TRect& rect) const;
     TBitmap& CurrentBitmap();
     bool SharesHeaderWith(const TGIFImage& other) const { return header_ == other.header_; }
     bool PaletteModified = false;
@@ -167,10 +196,11 @@ public:
 
 private:
     friend class TGIFFrame;
-    friend struct GifReader;
-    friend struct GifWriter;
 
     void Reset();
+    void ReadGifData(const uint8_t* data, size_t size, bool decodeFirstFrame);
+    // Takes over what a parse produced; the header and frames are replaced.
+    void Adopt(ParsedGif&& parsed);
     void Notify() { Changed(); }
     void EncodeAll(bool redecode);
     void UnshareHeader();
@@ -188,6 +218,7 @@ private:
     bool loopOn_ = false;
     uint16_t loopCount_ = 1;
     bool damaged_ = false;
+    ColorMapping colorMapping_ = cmFrequency;
 };
 
 // Registers the document for "gif" files and the "GIF Image" clipboard format.

@@ -5,15 +5,17 @@
 #include "platform/picture/BmpFormat.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace korbelt {
 
 void TGIFImage::SaveToClipboardFormat(ClipboardData& clip) const {
-    auto* self = const_cast<TGIFImage*>(this);
     if (frames_.empty()) return;
-    std::vector<uint8_t> bitmap = WriteBmp(frames_[0]->DecodedBitmap());
+    std::vector<uint8_t> bitmap = WriteBmp(std::as_const(*frames_[0]).DecodedBitmap());
+    // Only frames that need no encoding go on the clipboard as GIF data; the
+    // writer's other steps run on a clone, so this document stays as it is.
     if (std::all_of(frames_.begin(), frames_.end(), [](const auto& f) { return f->HasEncodedData(); }))
-        clip.Set(kGifClipboardFormat, self->WriteGifWithLength());
+        clip.Set(kGifClipboardFormat, TGIFImage(*this).WriteGifWithLength());
     clip.Set(kBitmapClipboardFormat, std::move(bitmap));
 }
 

@@ -1,269 +1,265 @@
 // Reading GIF data into the document: blocks are parsed here, pixels are
 // decoded later, per frame, when a bitmap is first asked for.
+#include "GifReader.h"
+
 #include "GIFImage.h"
+#include "gif/BlockScanner.h"
+#include "gif/ErrorTexts.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace korbelt {
 
 namespace {
-const char* const kUnknownVersion = "Неизвестная версия изображения GIF";
 
-[[noreturn]] void StreamReadError() { throw EReadError("Stream read error"); }
+using gif::Bytes;
 
-bool EqualNoCase(const uint8_t* p, const char* s, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(p[i]) != std::tolower(static_cast<unsigned char>(s[i]))) return false;
-    return true;
+[[noreturn]] void StreamReadError() { throw EReadError(gif::text::kStreamRead); }
+
+// Copies as much of the block as the data hold; the missing bytes count as zero.
+std::vector<uint8_t> Padded(Bytes bytes, size_t size) {
+    std::vector<uint8_t> out(size, 0);
+    std::copy_n(bytes.begin(), std::min(size, bytes.size()), out.begin());
+    return out;
 }
-} // namespace
 
-struct GifReader {
-    TGIFImage& doc;
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
+TextLines LinesOf(Bytes subBlocks) {
+    TextLines lines;
+    gif::SubBlocks run(subBlocks);
+    for (Bytes payload; run.Next(payload);)
+        lines.emplace_back(reinterpret_cast<const char*>(payload.data()), payload.size());
+    return lines;
+}
 
-    bool Remain() const { return pos < size; }
-    uint8_t Byte() { return pos < size ? data[pos++] : 0; }
-    // A fixed block whose end is past the data: the missing bytes count as zero.
-    void Lenient(uint8_t* out, size_t n) {
-        size_t have = std::min(n, size - pos);
-        std::memcpy(out, data + pos, have);
-        std::memset(out + have, 0, n - have);
-        pos += have;
+TExtension ExtensionOf(const gif::ExtensionBlock& block) {
+    TExtension e;
+    // Labels nobody defined are skipped by other readers too; the block is
+    // kept so that saving writes it back.
+    if (!KindOfLabel(block.label, e.kind)) {
+        e.kind = ekOther;
+        e.otherLabel = block.label;
     }
-    // A fixed block that must be whole.
-    const uint8_t* Strict(size_t n) {
-        if (size - pos < n) StreamReadError();
-        const uint8_t* p = data + pos;
-        pos += n;
-        return p;
+    e.FixedPart = Padded(block.fixed, gif::LayoutOf(block.label).fixedSize);
+    if (e.kind != ekControl) {
+        e.hasLines = true;
+        e.DataLines = LinesOf(block.subBlocks);
     }
-    void SubBlocks(TextLines& lines) {
-        while (Remain()) {
-            size_t n = Byte();
-            if (n == 0) break;
-            size_t have = std::min(n, size - pos);
-            lines.emplace_back(reinterpret_cast<const char*>(data + pos), have);
-            pos += have;
+    return e;
+}
+
+// The repeat count of a looping block, or nothing for any other application block.
+std::optional<uint16_t> LoopCountOf(const TExtension& e) {
+    if (e.kind != ekApp || e.DataLines.empty()) return std::nullopt;
+    // The identifier is compared over as many bytes as the block says it has.
+    const size_t n = std::min<size_t>(e.FixedPart[0], gif::kNetscapeLoopId.size());
+    const uint8_t* id = e.FixedPart.data() + 1;
+    const bool known = std::memcmp(id, gif::kNetscapeLoopId.data(), n) == 0 ||
+                       std::memcmp(id, gif::kAnimExtsLoopId.data(), n) == 0;
+    const std::string& line = e.DataLines[0];
+    if (!known || line.size() < gif::kLoopSubBlockSize || uint8_t(line[0]) != gif::kLoopSubBlockId)
+        return std::nullopt;
+    return uint16_t(uint8_t(line[1]) | (uint8_t(line[2]) << 8));
+}
+
+struct Parser {
+    ParsedGif& doc;
+    const size_t maxPixelBytes;
+    // Graphic control and comment blocks waiting for the next image.
+    std::optional<std::vector<TExtension>> pending;
+    // What the frames read so far will take once decoded.
+    size_t pixelBytes = 0;
+
+    // A few hundred bytes of GIF data can announce gigabytes of pictures: the
+    // sum is checked before a frame is taken, so a hostile file fails here
+    // instead of filling the memory once its frames are decoded.
+    void Budget(const TGIFItem& item) {
+        const size_t bytes = size_t(item.width) * size_t(item.height);
+        if (bytes <= maxPixelBytes - pixelBytes) { // never above the limit, so no wrap-around
+            pixelBytes += bytes;
+            return;
         }
+        constexpr unsigned long long kMB = 1024 * 1024;
+        throw EOutOfMemory(Format(gif::text::kAnimationTooLarge, int(doc.frames.size()) + 1,
+                                  static_cast<unsigned long long>((pixelBytes + bytes + kMB - 1) / kMB),
+                                  static_cast<unsigned long long>(maxPixelBytes / kMB)));
     }
 
-    TExtension ReadExtension() {
-        uint8_t label = Byte();
-        TExtension e;
-        switch (label) {
-        case 0xF9:
-            e.kind = ekControl;
-            e.FixedPart.resize(6);
-            Lenient(e.FixedPart.data(), 6);
-            break;
-        case 0xFE:
-            e.kind = ekRemark;
-            e.hasLines = true;
-            SubBlocks(e.DataLines);
-            break;
-        case 0x01:
-            e.kind = ekTextOverlay;
-            e.FixedPart.resize(13);
-            Lenient(e.FixedPart.data(), 13);
-            e.hasLines = true;
-            SubBlocks(e.DataLines);
-            break;
-        case 0xFF:
-            e.kind = ekApp;
-            e.FixedPart.resize(12);
-            Lenient(e.FixedPart.data(), 12);
-            e.hasLines = true;
-            SubBlocks(e.DataLines);
-            break;
-        default: throw EInvalidGraphicOperation(Format("Неопределенное расширение GIF: %.2x", label));
-        }
-        return e;
-    }
-
-    static bool IsLooping(const TExtension& e, uint16_t& count) {
-        if (e.kind != ekApp || e.DataLines.empty()) return false;
-        size_t n = std::min<size_t>(e.FixedPart[0], 11);
-        auto id = e.FixedPart.data() + 1;
-        bool known = std::memcmp(id, "NETSCAPE2.0", n) == 0 || std::memcmp(id, "ANIMEXTS1.0", n) == 0;
-        const std::string& line = e.DataLines[0];
-        if (!known || line.size() < 3 || uint8_t(line[0]) != 1) return false;
-        count = uint16_t(uint8_t(line[1]) | (uint8_t(line[2]) << 8));
-        return true;
-    }
-
-    // Extensions up to the next non-extension byte; returns that byte.
-    uint8_t CollectExtensions(uint8_t b, std::optional<std::vector<TExtension>>& pending) {
-        while (b == 0x21) {
-            TExtension e = ReadExtension();
-            if (e.kind == ekTextOverlay) pending.reset();
-            if (e.kind == ekTextOverlay || e.kind == ekApp) {
-                uint16_t count;
-                if (IsLooping(e, count)) {
-                    doc.loopOn_ = true;
-                    doc.loopCount_ = std::min<uint16_t>(count, 30000);
-                }
-            } else {
-                if (!pending) pending.emplace();
-                pending->push_back(std::move(e));
+    void Extension(const gif::ExtensionBlock& block) {
+        TExtension e = ExtensionOf(block);
+        if (e.kind == ekTextOverlay) {
+            // Text drawn over the picture is not shown, and the graphic
+            // control and comments before it belong to it; blocks kept as
+            // read stay.
+            if (pending) {
+                std::erase_if(*pending, [](const TExtension& p) { return !IsKeptAsRead(p.kind); });
+                if (pending->empty()) pending.reset();
             }
-            if (!Remain()) return 0x3B;
-            b = Byte();
+            return;
         }
-        if (pending && pending->empty()) pending.reset();
-        return b;
+        if (auto count = LoopCountOf(e)) {
+            doc.loopOn = true;
+            doc.loopCount = std::min<uint16_t>(*count, 30000);
+            return;
+        }
+        if (!pending) pending.emplace();
+        pending->push_back(std::move(e));
     }
 
-    void ReadImage(std::optional<std::vector<TExtension>>& pending) {
-        auto frame = std::make_unique<TGIFFrame>(&doc);
-        TGIFItem& item = *frame->item_;
-        const GifPalette& global = doc.header_->globalPalette;
+    void Image(const gif::ImageBlock& img) {
+        ParsedFrame frame;
+        TGIFItem& item = *frame.item;
+        const GifPalette& global = doc.header.globalPalette;
         if (global.count > 0) item.bitsPerPixel = uint8_t(BitsForColorCount(global.count));
-        frame->extensions_ = std::move(pending);
+        frame.extensions = std::move(pending);
         pending.reset();
-
-        const uint8_t* d = Strict(9);
-        int left = d[0] | (d[1] << 8), top = d[2] | (d[3] << 8);
-        int width = d[4] | (d[5] << 8), height = d[6] | (d[7] << 8);
-        uint8_t packed = d[8];
-        frame->interlaced_ = (packed & 0x40) != 0;
-        if (packed & 0x80) {
-            item.bitsPerPixel = uint8_t((packed & 7) + 1);
-            frame->ownPalette_ = true;
+        frame.interlaced = img.Interlaced();
+        frame.ownPalette = img.HasLocalTable();
+        if (img.HasLocalTable()) {
+            item.bitsPerPixel = uint8_t(gif::TableBits(img.packed));
             item.palette.count = 1 << item.bitsPerPixel;
-            std::memcpy(item.palette.rgb.data(), Strict(size_t(item.palette.count) * 3), size_t(item.palette.count) * 3);
+            std::copy(img.localTable.begin(), img.localTable.end(), item.palette.rgb.begin());
+        } else if (global.count > 0) {
+            item.palette = global;
         } else {
-            frame->ownPalette_ = false;
-            item.palette.Clear();
+            // No table at all: greys, as many as the code size can tell apart.
+            item.bitsPerPixel = uint8_t(std::clamp<int>(img.data[0], 1, 8));
+            item.palette = GreyRamp(item.bitsPerPixel);
         }
-
         // Image data exactly as stored: a sub-block cut short marks the frame damaged.
-        const size_t start = pos;
-        Strict(1);
-        while (Remain()) {
-            size_t n = data[pos];
-            if (n > size - pos - 1) {
-                frame->damaged_ = true;
-                break;
-            }
-            pos += 1 + n;
-            if (n == 0) break;
-        }
-        item.data.assign(data + start, data + pos);
+        item.data.assign(img.data.begin(), img.data.end());
+        frame.damaged = img.cut;
+        item.width = img.width == 0 ? doc.logicalWidth : img.width;
+        item.height = img.height == 0 ? doc.logicalHeight : img.height;
+        frame.leftTop = {img.left, img.top};
+        Budget(item);
 
-        if (width == 0) width = doc.logicalWidth_;
-        if (height == 0) height = doc.logicalHeight_;
-        frame->leftTop_ = {left, top};
-        item.width = width;
-        item.height = height;
-        if (!(packed & 0x80)) item.palette = global;
-
-        frame->delayMs_ = 0;
-        if (frame->extensions_)
-            for (const TExtension& e : *frame->extensions_) {
+        if (frame.extensions)
+            for (const TExtension& e : *frame.extensions) {
                 if (e.kind != ekControl) continue;
                 const auto& f = e.FixedPart;
-                if (f[1] & 1) {
-                    if (f[4] < item.palette.count) frame->transparency_ = item.palette.ColorAt(f[4]);
+                if (f[1] & gif::kTransparentFlag) {
+                    if (f[4] < item.palette.count) frame.transparency = item.palette.ColorAt(f[4]);
                 } else {
-                    frame->transparency_ = clNone;
+                    frame.transparency = clNone;
                 }
                 // Delays past 655.35 s do not fit: keep the longest we can show.
-                int ms = std::min((f[2] | (f[3] << 8)) * 10, 65535);
-                frame->delayMs_ = uint16_t(std::max<int>(frame->delayMs_, ms));
-                frame->disposal_ = uint8_t((f[1] >> 2) & 7);
+                const int ms = std::min(gif::Word(f.data() + 2) * 10, 65535);
+                frame.delayMs = uint16_t(std::max<int>(frame.delayMs, ms));
+                frame.disposal = uint8_t((f[1] >> gif::kDisposalShift) & gif::kDisposalMask);
             }
-        doc.frames_.push_back(std::move(frame));
+        doc.frames.push_back(std::move(frame));
     }
 
-    void Read(bool decodeFirstFrame) {
-        doc.Reset();
-        if (size > 0) {
-            if (size < 3 || !EqualNoCase(data, "GIF", 3)) throw EInvalidGraphicOperation(kUnknownVersion);
-            pos = 3;
-            if (size < 6) throw EInvalidGraphicOperation(kUnknownVersion);
-            if (EqualNoCase(data + 3, "87a", 3)) doc.version_ = ver87a;
-            else if (EqualNoCase(data + 3, "89a", 3)) doc.version_ = ver89a;
-            else throw EInvalidGraphicOperation(kUnknownVersion);
-            pos = 6;
-            uint8_t lsd[7];
-            Lenient(lsd, 7);
-            doc.logicalWidth_ = uint16_t(lsd[0] | (lsd[1] << 8));
-            doc.logicalHeight_ = uint16_t(lsd[2] | (lsd[3] << 8));
-            doc.header_->bitsPerPixel = uint8_t((lsd[4] & 7) + 1);
-            doc.header_->aspect = lsd[6];
-            if (lsd[4] & 0x80) {
-                GifPalette& g = doc.header_->globalPalette;
-                g.count = 1 << doc.header_->bitsPerPixel;
-                Lenient(g.rgb.data(), size_t(g.count) * 3);
-                if (lsd[5] < g.count) doc.backColor_ = g.ColorAt(lsd[5]);
+    // Extensions that no image follows: their comments close the file, the
+    // blocks kept as read stay at its end.
+    void Trailing() {
+        if (!pending) return;
+        const bool takeComments = doc.header.closingComment.empty();
+        bool first = true;
+        for (TExtension& e : *pending) {
+            if (IsKeptAsRead(e.kind)) {
+                doc.header.trailingBlocks.push_back(std::move(e));
+            } else if (e.kind == ekRemark && takeComments) {
+                if (!first) doc.header.closingComment.push_back("\r\n\r\n");
+                first = false;
+                for (const auto& line : e.DataLines) doc.header.closingComment.push_back(line);
             }
+        }
+        pending.reset();
+    }
 
-            std::optional<std::vector<TExtension>> pending;
-            uint8_t b = Byte();
-            while (b != 0 && b != 0x3B && Remain()) {
-                b = CollectExtensions(b, pending);
-                if (b == 0x2C) {
-                    ReadImage(pending);
-                    if (!Remain()) b = 0x3B;
-                    else {
-                        b = Byte();
-                        while (b == 0 && Remain()) b = Byte();
-                        if (b != 0x21 && b != 0x2C && b != 0x3B) b = 0;
-                    }
-                } else if (doc.header_->closingComment.empty() && pending) {
-                    bool first = true;
-                    for (const TExtension& e : *pending) {
-                        if (e.kind != ekRemark) continue;
-                        if (!first) doc.header_->closingComment.push_back("\r\n\r\n");
-                        first = false;
-                        for (const auto& line : e.DataLines) doc.header_->closingComment.push_back(line);
-                    }
-                    pending.reset();
-                } else if (b != 0 && b != 0x3B) {
-                    StreamReadError();
+    void Parse(Bytes data) {
+        if (data.empty()) return;
+        gif::BlockScanner scanner(data);
+        const gif::Block header = scanner.Next();
+        switch (gif::VersionOf(header.header)) {
+        case gif::Version::gif87a: doc.version = ver87a; break;
+        case gif::Version::gif89a: doc.version = ver89a; break;
+        case gif::Version::unknown: throw EInvalidGraphicOperation(gif::text::kUnknownVersion);
+        }
+        const gif::ScreenDescriptor screen = scanner.Next().screen;
+        doc.logicalWidth = screen.width;
+        doc.logicalHeight = screen.height;
+        doc.header.bitsPerPixel = uint8_t(gif::TableBits(screen.packed));
+        doc.header.aspect = screen.aspect;
+        if (screen.HasGlobalTable()) {
+            GifPalette& g = doc.header.globalPalette;
+            g.count = 1 << doc.header.bitsPerPixel;
+            std::copy(screen.globalTable.begin(), screen.globalTable.end(), g.rgb.begin());
+            if (screen.background < g.count) doc.backColor = g.ColorAt(screen.background);
+        }
+
+        bool afterImage = false; // the previous block was an image
+        for (;;) {
+            const gif::Block block = scanner.Next();
+            switch (block.kind) {
+            case gif::BlockKind::Extension:
+                Extension(block.extension);
+                afterImage = false;
+                continue;
+            case gif::BlockKind::Image:
+                Image(block.image);
+                afterImage = true;
+                continue;
+            case gif::BlockKind::Truncated: StreamReadError();
+            case gif::BlockKind::Other:
+                // Zero bytes after an image are padding; anything else there
+                // ends the data quietly, as a trailer would.
+                if (afterImage) {
+                    if (block.byte == 0) continue;
+                    return;
                 }
+                Trailing();
+                if (block.byte == 0) return;
+                StreamReadError();
+            default: // trailer, end of data
+                Trailing();
+                return;
             }
         }
-        if (!doc.frames_.empty()) {
-            doc.currentIndex_ = 0;
-            if (decodeFirstFrame) {
-                try {
-                    doc.frames_[0]->DecodedBitmap();
-                } catch (...) {
-                    doc.frames_.erase(doc.frames_.begin());
-                    doc.currentIndex_ = doc.frames_.empty() ? -1 : 0;
-                    throw;
-                }
-            }
-        }
-        doc.PaletteModified = true;
-        doc.Notify();
     }
 };
 
-void TGIFImage::ReadGif(const uint8_t* data, size_t size) {
-    GifReader reader{*this, data, size};
+} // namespace
+
+void ParseGif(Bytes data, ParsedGif& out, size_t maxPixelBytes) { Parser{out, maxPixelBytes, {}, 0}.Parse(data); }
+
+void TGIFImage::ReadGifData(const uint8_t* data, size_t size, bool decodeFirstFrame) {
+    Reset();
+    ParsedGif parsed;
     try {
-        reader.Read(true);
+        ParseGif({data, size}, parsed, MaxAnimationPixelBytes());
     } catch (...) {
         // Frames read before the failure stay; nothing is current and nobody is told.
-        if (currentIndex_ >= FrameCount()) currentIndex_ = FrameCount() - 1;
+        Adopt(std::move(parsed));
         throw;
     }
+    Adopt(std::move(parsed));
+    if (!frames_.empty()) {
+        currentIndex_ = 0;
+        if (decodeFirstFrame) {
+            try {
+                frames_[0]->DecodedBitmap();
+            } catch (...) {
+                frames_.erase(frames_.begin());
+                currentIndex_ = frames_.empty() ? -1 : 0;
+                throw;
+            }
+        }
+    }
+    PaletteModified = true;
+    Notify();
 }
 
+void TGIFImage::ReadGif(const uint8_t* data, size_t size) { ReadGifData(data, size, true); }
+
 void TGIFImage::ReadGifWithLength(const uint8_t* data, size_t size, bool decodeFirstFrame) {
-    if (size < 4) throw EReadError("Stream read error");
+    if (size < 4) throw EReadError(gif::text::kStreamRead);
     size_t count = data[0] | (data[1] << 8) | (data[2] << 16) | (size_t(data[3]) << 24);
-    if (count > size - 4) throw EReadError("Stream read error");
-    GifReader reader{*this, data + 4, count};
-    reader.Read(decodeFirstFrame);
+    if (count > size - 4) throw EReadError(gif::text::kStreamRead);
+    ReadGifData(data + 4, count, decodeFirstFrame);
 }
 
 void TGIFImage::ReadGifFile(const std::string& path) {

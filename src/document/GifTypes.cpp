@@ -16,4 +16,14 @@ int BitsForColorCount(int count) {
     return b;
 }
 
+GifPalette GreyRamp(int bits) {
+    GifPalette p;
+    p.count = 1 << bits;
+    for (int i = 0; i < p.count; ++i) {
+        const uint8_t v = uint8_t(i * 255 / (p.count - 1));
+        p.Set(i, v, v, v);
+    }
+    return p;
+}
+
 } // namespace korbelt

@@ -1,5 +1,6 @@
 #pragma once
 // The building blocks of the animation document, as they appear in GIF files.
+#include "gif/Format.h"
 #include "platform/picture/Color.h"
 
 #include <array>
@@ -31,15 +32,49 @@ struct GifPalette {
 // Text lines of comments: raw bytes, one line per data sub-block.
 using TextLines = std::vector<std::string>;
 
-enum ExtKind : uint8_t { ekControl = 0, ekTextOverlay = 1, ekApp = 2, ekRemark = 3 };
+// ekOther: a block whose label none of the others has, kept as read.
+enum ExtKind : uint8_t { ekControl = 0, ekTextOverlay = 1, ekApp = 2, ekRemark = 3, ekOther = 4 };
 
-// One extension block kept with a frame: graphic control or comment.
+// Each kind of extension and its label in the file; the one table both directions use.
+struct ExtensionLabel {
+    ExtKind kind;
+    uint8_t label;
+};
+inline constexpr ExtensionLabel kExtensionLabels[] = {{ekControl, gif::kGraphicControlLabel},
+                                                      {ekTextOverlay, gif::kPlainTextLabel},
+                                                      {ekApp, gif::kApplicationLabel},
+                                                      {ekRemark, gif::kCommentLabel}};
+constexpr uint8_t LabelOf(ExtKind kind) {
+    for (const ExtensionLabel& e : kExtensionLabels)
+        if (e.kind == kind) return e.label;
+    return 0;
+}
+// False for a label none of the kinds has.
+constexpr bool KindOfLabel(uint8_t label, ExtKind& kind) {
+    for (const ExtensionLabel& e : kExtensionLabels)
+        if (e.label == label) {
+            kind = e.kind;
+            return true;
+        }
+    return false;
+}
+
+// One extension block kept with a frame: graphic control or comment, or a
+// block the document does not interpret and writes back as it was read.
 struct TExtension {
     ExtKind kind = ekRemark;
     std::vector<uint8_t> FixedPart; // raw bytes after the label
     TextLines DataLines;            // one string per data sub-block
     bool hasLines = false;          // the line list exists (comments read from a file, or written)
+    uint8_t otherLabel = 0;         // the label of an ekOther block
+
+    uint8_t Label() const { return kind == ekOther ? otherLabel : LabelOf(kind); }
 };
+
+// Blocks the document does not interpret (application blocks other than
+// looping, such as XMP or ICC profiles, and unknown labels): they travel with
+// their frame and are written back unchanged.
+constexpr bool IsKeptAsRead(ExtKind kind) { return kind == ekApp || kind == ekOther; }
 
 // A frame's encoded image: the image data block exactly as in the file. Shared between copies.
 struct TGIFItem {
@@ -53,6 +88,8 @@ struct TGIFItem {
 // The document's header. Shared between copies, copied on the first write.
 struct TGIFData {
     TextLines closingComment;
+    // Application and unknown blocks after the last image, kept as read.
+    std::vector<TExtension> trailingBlocks;
     uint8_t aspect = 0;
     uint8_t bitsPerPixel = 0;
     GifPalette globalPalette;
@@ -60,5 +97,9 @@ struct TGIFData {
 
 // Smallest b >= 1 with 2^b >= count.
 int BitsForColorCount(int count);
+
+// 2^bits greys from black to white: the table of an image that has neither a
+// local nor a global colour table.
+GifPalette GreyRamp(int bits);
 
 } // namespace korbelt

@@ -1,6 +1,7 @@
 // Writing the document as GIF data. Frames read from a file keep their
 // compressed bytes; only frames made from pictures are encoded.
 #include "GIFImage.h"
+#include "gif/ErrorTexts.h"
 #include "platform/Errors.h"
 
 #include <QSaveFile>
@@ -9,49 +10,26 @@
 
 namespace korbelt {
 
-struct GifWriter {
-    TGIFImage& doc;
-    std::vector<uint8_t> out;
+namespace {
 
-    void Byte(uint8_t b) { out.push_back(b); }
-    void Word(int v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    }
-    void Bytes(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
-    void Lines(const TextLines& lines) {
-        for (const auto& line : lines) {
-            size_t n = std::min<size_t>(line.size(), 255);
-            if (n == 0) continue;
-            Byte(uint8_t(n));
-            Bytes(reinterpret_cast<const uint8_t*>(line.data()), n);
-        }
-    }
-    // A colour table always holds a power of two entries in the file; missing ones are black.
-    void Table(const GifPalette& p, int bits) {
-        size_t entries = size_t(1) << bits;
-        size_t have = std::min(entries, size_t(p.count));
-        Bytes(p.rgb.data(), have * 3);
-        out.insert(out.end(), (entries - have) * 3, 0);
-    }
+// Assembles the bytes of a document that is ready to be written: every frame
+// encoded, its graphic control synchronised and the screen fitted.
+class Assembler {
+public:
+    explicit Assembler(const TGIFImage& doc) : doc_(doc) {}
 
-    void Write() {
-        if (doc.FrameCount() == 0) throw EInvalidGraphicOperation("Нет данных для записи в формате GIF");
-        doc.EncodeAll(false);
-        const TGIFData& header = *doc.header_;
-        if (!header.closingComment.empty()) doc.RaiseVersion(ver89a);
-
-        Bytes(reinterpret_cast<const uint8_t*>("GIF"), 3);
-        Bytes(reinterpret_cast<const uint8_t*>(doc.version_ == ver89a ? "89a" : "87a"), 3);
-        doc.FitScreen();
-        Word(doc.logicalWidth_);
-        Word(doc.logicalHeight_);
+    std::vector<uint8_t> Run() {
+        const TGIFData& header = doc_.Header();
+        Text(gif::kSignature);
+        Text(doc_.Version() == ver89a ? gif::kVersion89a : gif::kVersion87a);
+        Word(doc_.LogicalWidth());
+        Word(doc_.LogicalHeight());
         const GifPalette& global = header.globalPalette;
         const int globalBits = global.count > 0 ? BitsForColorCount(global.count) : 0;
         if (global.count > 0) {
-            int h = std::clamp<int>(header.bitsPerPixel, 1, 8);
-            Byte(uint8_t(0x80 + (globalBits - 1) * 16 + (h - 1)));
-            Byte(uint8_t(std::max(global.Find(doc.backColor_), 0)));
+            const int h = std::clamp<int>(header.bitsPerPixel, 1, 8);
+            Byte(uint8_t(gif::kColorTableFlag + ((globalBits - 1) << gif::kColorResolutionShift) + (h - 1)));
+            Byte(uint8_t(std::max(global.Find(doc_.BackgroundColor()), 0)));
         } else {
             Byte(0);
             Byte(0);
@@ -59,50 +37,86 @@ struct GifWriter {
         Byte(header.aspect);
         if (global.count > 0) Table(global, globalBits);
 
-        if (doc.loopOn_ && doc.FrameCount() > 1) {
-            const uint8_t app[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01};
-            Bytes(app, sizeof app);
-            Word(doc.loopCount_);
-            Byte(0);
+        if (doc_.LoopOn() && doc_.FrameCount() > 1) {
+            Byte(gif::kExtensionIntroducer);
+            Byte(gif::kApplicationLabel);
+            Byte(gif::kApplicationBlockSize);
+            Text(gif::kNetscapeLoopId);
+            Byte(gif::kLoopSubBlockSize);
+            Byte(gif::kLoopSubBlockId);
+            Word(doc_.LoopCount());
+            Byte(gif::kBlockTerminator);
         }
 
-        for (auto& f : doc.frames_) WriteFrame(*f);
+        for (int i = 0; i < doc_.FrameCount(); ++i) Frame(doc_.FrameAt(i));
+        for (const TExtension& e : header.trailingBlocks) Extension(e);
 
         if (!header.closingComment.empty()) {
-            Byte(0x21);
-            Byte(0xFE);
+            Byte(gif::kExtensionIntroducer);
+            Byte(gif::kCommentLabel);
             Lines(header.closingComment);
-            Byte(0);
+            Byte(gif::kBlockTerminator);
         }
-        Byte(0x3B);
+        Byte(gif::kTrailer);
+        return std::move(out_);
     }
 
-    void WriteFrame(TGIFFrame& f) {
-        static const uint8_t labels[] = {0xF9, 0x01, 0xFF, 0xFE};
-        if (f.extensions_)
-            for (const TExtension& e : *f.extensions_) {
-                Byte(0x21);
-                Byte(labels[e.kind]);
-                Bytes(e.FixedPart.data(), e.FixedPart.size());
-                if (e.kind != ekControl) {
-                    Lines(e.DataLines);
-                    Byte(0);
-                }
-            }
-        TGIFItem& item = *f.item_;
+private:
+    void Byte(uint8_t b) { out_.push_back(b); }
+    void Word(int v) {
+        out_.push_back(uint8_t(v));
+        out_.push_back(uint8_t(v >> 8));
+    }
+    void Bytes(const uint8_t* p, size_t n) { out_.insert(out_.end(), p, p + n); }
+    void Text(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
+    void Lines(const TextLines& lines) {
+        for (const auto& line : lines) {
+            const size_t n = std::min(line.size(), gif::kMaxSubBlock);
+            if (n == 0) continue;
+            Byte(uint8_t(n));
+            Bytes(reinterpret_cast<const uint8_t*>(line.data()), n);
+        }
+    }
+    // A colour table always holds a power of two entries in the file; missing ones are black.
+    void Table(const GifPalette& p, int bits) {
+        const size_t entries = size_t(1) << bits;
+        const size_t have = std::min(entries, size_t(p.count));
+        Bytes(p.rgb.data(), have * 3);
+        out_.insert(out_.end(), (entries - have) * 3, 0);
+    }
+
+    void Extension(const TExtension& e) {
+        Byte(gif::kExtensionIntroducer);
+        Byte(e.Label());
+        Bytes(e.FixedPart.data(), e.FixedPart.size());
+        if (e.kind != ekControl) {
+            Lines(e.DataLines);
+            Byte(gif::kBlockTerminator);
+        }
+    }
+
+    void Frame(const TGIFFrame& f) {
+        if (const auto* extensions = f.Extensions())
+            for (const TExtension& e : *extensions) Extension(e);
+        const TGIFItem& item = f.Item();
+        // The table's size follows the palette; read and encoded frames
+        // already carry the matching bits per pixel.
         const int b = BitsForColorCount(item.palette.count);
-        item.bitsPerPixel = uint8_t(b);
-        Byte(0x2C);
-        Word(f.leftTop_.x & 0xFFFF);
-        Word(f.leftTop_.y & 0xFFFF);
+        // A frame read without any colour table shows greys; once another
+        // frame has given the document a global table, it needs its own.
+        const GifPalette& global = doc_.Header().globalPalette;
+        const bool local = f.OwnPalette() || (global.count > 0 && item.palette != global);
+        Byte(gif::kImageSeparator);
+        Word(f.LeftTop().x & 0xFFFF);
+        Word(f.LeftTop().y & 0xFFFF);
         Word(item.width);
         Word(item.height);
-        Byte(uint8_t((f.ownPalette_ ? 0x80 + b - 1 : 0) + (f.interlaced_ ? 0x40 : 0)));
-        if (f.ownPalette_) Table(item.palette, b);
+        Byte(uint8_t((local ? gif::kColorTableFlag + b - 1 : 0) + (f.IsInterlaced() ? gif::kInterlaceFlag : 0)));
+        if (local) Table(item.palette, b);
         Bytes(item.data.data(), item.data.size());
         // Data cut short when read lack their terminator: close them, or the
         // blocks after this frame would be read as its image data.
-        if (!EndsWithTerminator(item.data)) Byte(0);
+        if (!EndsWithTerminator(item.data)) Byte(gif::kBlockTerminator);
     }
 
     static bool EndsWithTerminator(const std::vector<uint8_t>& data) {
@@ -113,19 +127,26 @@ struct GifWriter {
         }
         return data.empty();
     }
+
+    const TGIFImage& doc_;
+    std::vector<uint8_t> out_;
 };
 
+} // namespace
+
 std::vector<uint8_t> TGIFImage::WriteGif() {
-    GifWriter w{*this, {}};
-    w.Write();
-    return std::move(w.out);
+    if (frames_.empty()) throw EInvalidGraphicOperation(gif::text::kNothingToWrite);
+    EncodeAll(false);
+    if (!header_->closingComment.empty() || !header_->trailingBlocks.empty()) RaiseVersion(ver89a);
+    FitScreen();
+    return Assembler(*this).Run();
 }
 
 std::vector<uint8_t> TGIFImage::WriteGifWithLength() {
     std::vector<uint8_t> gif = WriteGif();
     std::vector<uint8_t> out;
     out.reserve(gif.size() + 4);
-    uint32_t n = uint32_t(gif.size());
+    const uint32_t n = uint32_t(gif.size());
     out.insert(out.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)});
     out.insert(out.end(), gif.begin(), gif.end());
     return out;
@@ -134,13 +155,24 @@ std::vector<uint8_t> TGIFImage::WriteGifWithLength() {
 void TGIFImage::WriteGifFile(const std::string& path) {
     std::vector<uint8_t> bytes = WriteGif();
     // Written beside the destination and renamed over it: a failed save never
-    // leaves a truncated file and never touches the old one.
+    // leaves a truncated file and never touches the old one. The save file
+    // keeps the old file's permissions and writes to the target of a symbolic
+    // link. Unbuffered, so that a short write (a full disk) shows in the count
+    // written: flushing a buffer at commit would drop it silently and commit a
+    // truncated file.
     QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(Format("Cannot create file \"%s\": %s", path.c_str(), file.errorString().toStdString().c_str()));
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !file.commit())
-        throw EWriteError(Format("Cannot write file \"%s\": %s", path.c_str(), file.errorString().toStdString().c_str()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw EWriteError(
+            Format(gif::text::kCannotCreateFile, path.c_str(), file.errorString().toStdString().c_str()));
+    const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    std::string reason;
+    if (written != qint64(bytes.size()))
+        reason = written >= 0 && file.error() == QFileDevice::NoError
+                     ? Format(gif::text::kShortWrite, static_cast<long long>(written), bytes.size())
+                     : file.errorString().toStdString();
+    else if (!file.commit())
+        reason = file.errorString().toStdString();
+    if (!reason.empty()) throw EWriteError(Format(gif::text::kCannotWriteFile, path.c_str(), reason.c_str()));
 }
 
 } // namespace korbelt

@@ -1,18 +1,25 @@
 #include "document/Lzw.h"
 
+#include "document/gif/ErrorTexts.h"
+#include "document/gif/LzwParts.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace korbelt {
 
 namespace {
 
-constexpr unsigned kTableSize = 4096; // 12-bit codes
-constexpr int kMaxCodeSize = 12;
+using gif::CodeWriter;
+using gif::InterlaceCursor;
+using gif::StringTable;
+constexpr unsigned kTableSize = gif::kMaxCodes;
+constexpr int kMaxCodeSize = gif::kMaxCodeSize;
 
 // Sends codec progress only when the integer percentage moves, so the hot loops
 // pay one comparison against a precomputed threshold instead of a call per code.
@@ -22,26 +29,34 @@ public:
         nextAt_ = (fn_ && total_ > 0) ? Threshold(0) : std::numeric_limits<size_t>::max();
     }
     void Start() {
-        if (fn_) fn_(ProgressStage::Starting, 0);
+        if (fn_) fn_(ProgressStage::Starting, 0, {});
     }
     bool Due(size_t done) const { return done >= nextAt_; }
     void Report(size_t done) {
         const int pct = static_cast<int>(std::min(done, total_) * 100 / total_);
         if (pct != last_) {
             last_ = pct;
-            fn_(ProgressStage::Running, pct);
+            fn_(ProgressStage::Running, pct, {});
         }
         nextAt_ = pct >= 100 ? std::numeric_limits<size_t>::max() : Threshold(pct);
     }
     void Finish() {
-        if (fn_) fn_(ProgressStage::Ending, 100);
+        if (fn_) fn_(ProgressStage::Ending, 100, {});
     }
-    // The run ends with an exception: the handler hears about it, but whatever
-    // it throws itself must not replace the exception already on its way.
-    void Fail() noexcept {
+    // The run ends with an exception: the handler hears about it with its
+    // message, but whatever it throws itself must not replace the exception
+    // already on its way.
+    void Fail(std::exception_ptr error) noexcept {
         if (!fn_) return;
         try {
-            fn_(ProgressStage::Ending, 0);
+            std::string message;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                message = e.what();
+            } catch (...) {
+            }
+            fn_(ProgressStage::Ending, 0, message);
         } catch (...) {
         }
     }
@@ -379,112 +394,6 @@ bool Decode(const uint8_t* data, size_t size, int width, int height, bool interl
 // ---------------------------------------------------------------------------
 // Encoding
 
-// Collects codes least significant bit first and hands them out as data
-// sub-blocks of 255 bytes; the last one holds what remains.
-class CodeWriter {
-public:
-    explicit CodeWriter(std::vector<uint8_t>& out) : out_(out) {}
-
-    void Write(unsigned code, int bits) {
-        acc_ |= static_cast<uint64_t>(code) << count_;
-        count_ += bits;
-        if (count_ < 32) return;
-        if (used_ + 4 <= 255) {
-            // Four bytes at once while the sub-block has room for them.
-            uint8_t* d = block_ + 1 + used_;
-            d[0] = static_cast<uint8_t>(acc_);
-            d[1] = static_cast<uint8_t>(acc_ >> 8);
-            d[2] = static_cast<uint8_t>(acc_ >> 16);
-            d[3] = static_cast<uint8_t>(acc_ >> 24);
-            used_ += 4;
-            acc_ >>= 32;
-            count_ -= 32;
-            if (used_ == 255) EmitBlock();
-        } else {
-            while (count_ >= 8) PutByte();
-        }
-    }
-    void Flush() {
-        while (count_ > 0) PutByte();
-        if (used_ > 0) EmitBlock();
-        out_.push_back(0);
-    }
-
-private:
-    // Takes the next byte out of the accumulator (its missing high bits, at the
-    // very end, are zero).
-    void PutByte() {
-        block_[1 + used_++] = static_cast<uint8_t>(acc_);
-        acc_ >>= 8;
-        count_ = std::max(count_ - 8, 0);
-        if (used_ == 255) EmitBlock();
-    }
-    void EmitBlock() {
-        block_[0] = static_cast<uint8_t>(used_);
-        out_.insert(out_.end(), block_, block_ + used_ + 1);
-        used_ = 0;
-    }
-
-    std::vector<uint8_t>& out_;
-    uint64_t acc_ = 0;
-    int count_ = 0;
-    unsigned used_ = 0;
-    uint8_t block_[256]; // length byte, then up to 255 bytes of codes
-};
-
-// The string table: a map from (prefix code, pixel) to the code of the
-// string they make. Only exact lookups matter for the output, so how it finds them is
-// ours to choose. Lookups sit on the critical path of every pixel (the next key
-// needs this result), so the last extension seen of each code is kept in a
-// small array that answers most of them in one L1 load: runs and repeated
-// patterns extend a string the same way as last time. The rest goes to an
-// open-addressing hash with linear probing.
-class StringTable {
-public:
-    StringTable() { Clear(); }
-    void Clear() {
-        std::memset(slots_, 0xFF, sizeof slots_);
-        std::memset(recent_, 0xFF, sizeof recent_);
-    }
-
-    // The code of (prefix, pixel) when it is the last extension of prefix seen.
-    bool Recent(unsigned prefix, unsigned pixel, unsigned& code) const {
-        const uint32_t e = recent_[prefix];
-        code = e & 0xFFF;
-        return (e >> 12) == pixel;
-    }
-    void SetRecent(unsigned prefix, unsigned pixel, unsigned code) { recent_[prefix] = (pixel << 12) | code; }
-
-    // Returns the code of (prefix, pixel) = key, or kMissing with `slot` set to
-    // where it goes.
-    static constexpr unsigned kMissing = ~0u;
-    unsigned Find(unsigned key, unsigned& slot) const {
-        unsigned h = (key * 0x9E3779B1u) >> (32 - kBits);
-        for (;;) {
-            const uint32_t e = slots_[h];
-            if (e == kEmpty) {
-                slot = h;
-                return kMissing;
-            }
-            if ((e >> 12) == key) return e & 0xFFF;
-            h = (h + 1) & (kSlots - 1);
-        }
-    }
-    void Insert(unsigned slot, unsigned key, unsigned code) { slots_[slot] = (key << 12) | code; }
-
-private:
-    // Each slot holds the key (12-bit prefix, 8-bit pixel) above the 12-bit code.
-    // Prefixes stay below 4094 (the table is reset as soon as 4094 is given
-    // out), so an all-ones slot is never a real entry.
-    static constexpr int kBits = 14;
-    static constexpr unsigned kSlots = 1u << kBits;
-    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-    uint32_t slots_[kSlots];
-    // Per prefix code: pixel above the code of its latest extension; all ones
-    // (a pixel that cannot occur) when there is none.
-    uint32_t recent_[kTableSize];
-};
-
 void Encode(const uint8_t* bits, int width, int height, int stride, int bitCount, bool interlaced,
             std::vector<uint8_t>& out, ProgressMeter& meter) {
     const int startSize = bitCount == 1 ? 3 : bitCount + 1;
@@ -578,7 +487,7 @@ bool LzwDecode(const uint8_t* data, size_t size, int /*encodedBits*/, int width,
     try {
         damaged = Decode(data, size, width, height, interlaced, out, outStride, meter);
     } catch (...) {
-        meter.Fail();
+        meter.Fail(std::current_exception());
         throw;
     }
     meter.Finish();
@@ -588,7 +497,7 @@ bool LzwDecode(const uint8_t* data, size_t size, int /*encodedBits*/, int width,
 void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, int bitCount, bool interlaced,
                std::vector<uint8_t>& out, const CodecProgress& progress) {
     if (bitCount != 1 && bitCount != 4 && bitCount != 8)
-        throw EInvalidGraphicOperation("Ошибка кодировки данных в формат GIF");
+        throw EInvalidGraphicOperation(gif::text::kEncodeError);
     ProgressMeter meter(progress, static_cast<size_t>(std::max(height, 0)));
     const size_t before = out.size();
     meter.Start();
@@ -596,7 +505,7 @@ void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, i
         Encode(bottomUpBits, width, height, stride, bitCount, interlaced, out, meter);
     } catch (...) {
         out.resize(before);
-        meter.Fail();
+        meter.Fail(std::current_exception());
         throw;
     }
     meter.Finish();

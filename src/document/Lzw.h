@@ -15,10 +15,11 @@
 namespace korbelt {
 
 // Progress of a codec run: Starting with 0, Running whenever the integer
-// percentage changes, Ending with 100. When the run ends with an exception
-// (for instance EAbort thrown by this handler) it reports Ending with 0 first
-// and then lets the exception through.
-using CodecProgress = std::function<void(ProgressStage stage, int percent)>;
+// percentage changes, Ending with 100, all without a message. When the run
+// ends with an exception (for instance EAbort thrown by this handler) it
+// reports Ending with 0 and the exception's message first and then lets the
+// exception through.
+using CodecProgress = ProgressHandler;
 
 // Decodes one image's data block (minimum code size byte, data sub-blocks,
 // terminator, exactly as stored in the file, possibly cut short) into top-down
@@ -47,36 +48,5 @@ bool LzwDecode(const uint8_t* data, size_t size, int encodedBits, int width, int
 // EInvalidGraphicOperation. When `progress` throws, `out` is left as it was.
 void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, int bitCount, bool interlaced,
                std::vector<uint8_t>& out, const CodecProgress& progress = {});
-
-// The GIF interlace order: pass 1 takes rows 0, 8, 16, ..., pass 2 rows 4, 12, ...,
-// pass 3 rows 2, 6, ..., pass 4 rows 1, 3, .... Passes whose first row is not
-// above the last row are skipped.
-class InterlaceCursor {
-public:
-    InterlaceCursor(int height, bool interlaced) : height_(height), interlaced_(interlaced) {}
-    int Row() const { return row_; }
-    bool Done() const { return row_ >= height_; }
-    void Advance() {
-        if (!interlaced_) {
-            ++row_;
-            return;
-        }
-        static constexpr int kStep[4] = {8, 8, 4, 2};
-        static constexpr int kStart[4] = {0, 4, 2, 1};
-        row_ += kStep[pass_];
-        // A pass that runs off the bottom hands over to the next one; passes
-        // that would start below the last row are skipped.
-        while (row_ >= height_ && pass_ < 3) {
-            ++pass_;
-            row_ = kStart[pass_];
-        }
-    }
-
-private:
-    int height_;
-    bool interlaced_;
-    int row_ = 0;
-    int pass_ = 0;
-};
 
 } // namespace korbelt

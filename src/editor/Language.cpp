@@ -145,7 +145,7 @@ void ApplyCaption(QObject* target, const QString& text) {
     else if (auto* l = qobject_cast<QLabel*>(target)) l->setText(text);
 }
 
-void FillList(QObject* target, const QStringList& texts, const ListTarget& list) {
+void FillList(QObject* target, const QStringList& texts, const ListTarget& list, ColorMapping mapping) {
     if (auto* combo = qobject_cast<QComboBox*>(target)) {
         // Refilling is not a choice of the user: the combo's reactions must not run.
         const QSignalBlocker quiet(combo);
@@ -157,7 +157,7 @@ void FillList(QObject* target, const QStringList& texts, const ListTarget& list)
         case Selection::None: combo->setCurrentIndex(-1); break;
         case Selection::First: combo->setCurrentIndex(0); break;
         case Selection::Second: combo->setCurrentIndex(1); break;
-        case Selection::ColorMapping: combo->setCurrentIndex(int(GetDefaultColorMapping())); break;
+        case Selection::ColorMapping: combo->setCurrentIndex(int(mapping)); break;
         }
     } else if (auto* box = qobject_cast<QListWidget*>(target)) {
         const QSignalBlocker quiet(box);
@@ -167,7 +167,7 @@ void FillList(QObject* target, const QStringList& texts, const ListTarget& list)
         if (list.dropEmptyLast && !texts.isEmpty() && texts.last().isEmpty()) delete box->takeItem(box->count() - 1);
         if (list.selection == Selection::First) box->setCurrentRow(0);
         else if (list.selection == Selection::Second) box->setCurrentRow(1);
-        else if (list.selection == Selection::ColorMapping) box->setCurrentRow(int(GetDefaultColorMapping()));
+        else if (list.selection == Selection::ColorMapping) box->setCurrentRow(int(mapping));
     }
 }
 
@@ -241,7 +241,8 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
         if (!window) continue;
         QStringList texts;
         for (int key : list.keys) texts << Texts.Text(key);
-        for (QObject* o : FindInWindow(window, list.object)) FillList(o, texts, list);
+        for (QObject* o : FindInWindow(window, list.object))
+            FillList(o, texts, list, Document->DefaultColorMapping());
     }
     // The resize window is titled like the menu command that opens it.
     if (QWidget* resize = FindWindow(this, "resfrm"))

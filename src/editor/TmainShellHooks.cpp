@@ -46,7 +46,8 @@ QString WithoutAccelerators(QString s) { return s.remove(u'&'); }
 Topt* Tmain::OptionsDialog() {
     if (!opt_) {
         opt_ = new Topt(this, ui_);
-        connect(opt_, &Topt::colorMappingChosen, this, [](int method) { SetDefaultColorMapping(ColorMapping(method)); });
+        connect(opt_, &Topt::colorMappingChosen, this,
+                [this](int method) { Document->SetDefaultColorMapping(ColorMapping(method)); });
         connect(opt_, &Topt::thumbnailsReflectPositionChosen, this, &Tmain::SetThumbnailsReflectImagePosition);
         connect(opt_, &Topt::languageChosen, this, &Tmain::LoadInterfaceTexts);
         connect(opt_, &Topt::helpCaptionChosen, CommandAction(CommandId::HelpAuthor), &QAction::setText);
@@ -60,7 +61,7 @@ void Tmain::LoadSettings() {
     int color = 0;
     ReadInt(*s, QStringLiteral("Color"), color);
     if (color < 0 || color > int(cmTripel)) color = 0;
-    SetDefaultColorMapping(ColorMapping(color));
+    Document->SetDefaultColorMapping(ColorMapping(color));
     opt->ColorDepthCombo->setCurrentIndex(color);
     bool on = false;
     if (ReadBool(*s, QStringLiteral("Position"), on)) opt->ThumbnailsBox->setChecked(on);

@@ -40,8 +40,8 @@ Topt::Topt(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
     ColorDepthCombo->addItems({QStringLiteral("Frequency of use"), QStringLiteral("Quantizing"),
                                QStringLiteral("Truncate 7x8x4"), QStringLiteral("Truncate 6x6x6"),
                                QStringLiteral("Tripel ")});
-    ColorDepthCombo->setCurrentIndex(int(GetDefaultColorMapping()));
-    // The choice applies at once to frames encoded from now on, not on OK.
+    ColorDepthCombo->setCurrentIndex(0);
+    // The choice applies at once to frames of the edited document encoded from now on, not on OK.
     connect(ColorDepthCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && index <= int(cmTripel)) emit colorMappingChosen(index);
     });

@@ -1,5 +1,6 @@
 #include "app/tool/ToolCommands.h"
 #include "document/GIFImage.h"
+#include "support/TempDir.h"
 
 #include <QImage>
 #include <gif_lib.h>
@@ -25,16 +26,13 @@ Result RunTool(std::vector<std::string> args) {
 }
 const std::string kData = KORBELT_TESTDATA_DIR;
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("korbelt-tool-" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream(path / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           std::streamsize(bytes.size()));
-        return (path / name).string();
-    }
-};
+using test::TempDir;
+
+std::string Write(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                      std::streamsize(bytes.size()));
+    return (dir / name).string();
+}
 
 // A GIF with a two-entry global table and one w x h image whose data are
 // `codes` at minimum code size 2 (3-bit codes, none reaches code 8) in one
@@ -109,11 +107,11 @@ TEST(Tool, CheckVerdictsAndExitCodes) {
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }();
     // Codes at minimum code size 2: 4 clear, 5 end, 0..3 pixels.
-    const std::string onlyHeader = dir.Write("header.gif", {'G', 'I', 'F', '8', '9', 'a'});
-    const std::string cutInTable = dir.Write("cut.gif", {welcome.begin(), welcome.begin() + 100});
-    const std::string endCodeEarly = dir.Write("early.gif", OneImageGif(3, 2, {4, 1, 5}));
-    const std::string blocksEndEarly = dir.Write("short.gif", OneImageGif(3, 2, {4, 1, 1}));
-    const std::string allButEndCode = dir.Write("noend.gif", OneImageGif(3, 1, {4, 1, 1, 1}, true));
+    const std::string onlyHeader = Write(dir, "header.gif", {'G', 'I', 'F', '8', '9', 'a'});
+    const std::string cutInTable = Write(dir, "cut.gif", {welcome.begin(), welcome.begin() + 100});
+    const std::string endCodeEarly = Write(dir, "early.gif", OneImageGif(3, 2, {4, 1, 5}));
+    const std::string blocksEndEarly = Write(dir, "short.gif", OneImageGif(3, 2, {4, 1, 1}));
+    const std::string allButEndCode = Write(dir, "noend.gif", OneImageGif(3, 1, {4, 1, 1, 1}, true));
     struct Case {
         std::vector<std::string> files;
         int code;
@@ -121,12 +119,13 @@ TEST(Tool, CheckVerdictsAndExitCodes) {
     };
     const std::string intact = kData + "/gif-test-suite/animated_loop.gif";
     const std::string damaged = kData + "/pillow/issue_2811.gif";
-    const std::string unreadable = kData + "/pillow/no_palette.gif";
+    const std::string unreadable = (dir.path / "not-a.gif").string();
+    { std::ofstream(unreadable, std::ios::binary) << "PNG89a, whatever it says"; }
     const Case cases[] = {
         {{intact}, 0, "intact"},
         {{damaged}, 1, "damaged (frame 0 of 1)"},
         {{intact, damaged}, 1, "intact"},
-        {{unreadable, damaged}, 2, "cannot be read: Неверное число цветов; должно быть степенью числа 2"},
+        {{unreadable, damaged}, 2, "cannot be read: Неизвестная версия изображения GIF"},
         {{kData + "/no-such-file.gif"}, 2, "cannot be read: Cannot open file \"" + kData + "/no-such-file.gif\""},
         {{onlyHeader}, 1, "damaged (no frame)"},
         {{cutInTable}, 1, "damaged (no frame)"},
@@ -153,7 +152,7 @@ TEST(Tool, UsageAndReadErrorsGoToStderr) {
         {{}, 64, "usage: korbelt-tool"},
         {{"info"}, 64, "usage: korbelt-tool"},
         {{"dance", "x"}, 64, "usage: korbelt-tool"},
-        {{"info", kData + "/pillow/no_palette.gif"}, 2, "korbelt-tool: Неверное число цветов"},
+        {{"info", kData + "/no-such-file.gif"}, 2, "korbelt-tool: Cannot open file"},
     };
     for (const auto& c : cases) {
         Result r = RunTool(c.args);
@@ -212,11 +211,8 @@ TEST(Tool, RoundtripWritesAFileThatReadsBackTheSame) {
     ASSERT_EQ(r.code, 0) << r.err;
     Result a = RunTool({"info", in}), b = RunTool({"info", out});
     EXPECT_EQ(a.out.substr(a.out.find('\n')), b.out.substr(b.out.find('\n')));
-    // Files that check calls unreadable are not written: also when only a later
-    // frame cannot be decoded.
-    for (const char* unreadable : {"/pillow/no_palette.gif", "/pillow/no_palette_after_rgb.gif"}) {
-        EXPECT_EQ(RunTool({"check", kData + unreadable}).code, 2) << unreadable;
-        EXPECT_EQ(RunTool({"roundtrip", kData + unreadable, out}).code, 2) << unreadable;
-    }
+    const std::string unreadable = (dir.path / "not-a.gif").string();
+    { std::ofstream(unreadable, std::ios::binary) << "PNG89a, whatever it says"; }
+    EXPECT_EQ(RunTool({"roundtrip", unreadable, out}).code, 2);
     EXPECT_EQ(RunTool({"roundtrip", in, (dir.path / "no" / "dir.gif").string()}).code, 2);
 }

@@ -41,10 +41,6 @@ const TColor kGrey = RGB(128, 128, 128);
 
 } // namespace
 
-TEST(ColorMapping, DefaultMethodStartsAsFrequencyOfUse) {
-    EXPECT_EQ(GetDefaultColorMapping(), cmFrequency);
-}
-
 TEST(ColorMapping, EveryMethodGivesAnEightBitPictureOfTheSameSizeWithAFullPalette) {
     // Two colours, so median cut makes two boxes.
     struct Case {

@@ -1,10 +1,14 @@
+#include "GifBuilder.h"
+#include "LzwTestSupport.h"
 #include "document/ColorMapping.h"
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
+#include "support/Errors.h"
 
 #include <gtest/gtest.h>
 
 using namespace korbelt;
+using korbelt::test::ErrorOf;
 
 namespace {
 struct Counter {
@@ -21,15 +25,6 @@ TBitmap Solid(int w, int h, TColor c, PixelFormat pf = PixelFormat::pf24bit) {
     return b;
 }
 
-template <typename F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 } // namespace
 
 TEST(Document, NewDocumentDefaults) {
@@ -42,6 +37,7 @@ TEST(Document, NewDocumentDefaults) {
     EXPECT_FALSE(doc.LoopOn());
     EXPECT_EQ(doc.BackgroundColor(), clNone);
     EXPECT_EQ(doc.Version(), verNone);
+    EXPECT_EQ(doc.DefaultColorMapping(), cmFrequency);
     EXPECT_EQ(ErrorOf([&] { doc.FrameAt(0); }), "List index out of bounds (0)");
     EXPECT_EQ(ErrorOf([&] { doc.SetWidth(3); }), "Невозможно изменить размер изображения GIF");
 }
@@ -208,15 +204,125 @@ TEST(Document, ReadingCommentLinesAddsAnEmptyBlockThatSavingRemoves) {
 }
 
 TEST(Document, GrayFramesAreMappedToGrayWhateverTheDefault) {
-    SetDefaultColorMapping(cmTripel);
     TGIFImage doc;
+    doc.SetDefaultColorMapping(cmTripel);
     TBitmap b = Solid(2, 1, RGB(255, 0, 0));
     doc.AppendFrame(&b);
     doc.FrameAt(0).SetIsGray(true);
     doc.EncodeFrames();
-    SetDefaultColorMapping(cmFrequency);
     EXPECT_TRUE(doc.FrameAt(0).IsGray());
     EXPECT_EQ(doc.FrameAt(0).DecodedBitmap().Pixel(0, 0), RGB(76, 76, 76));
+}
+
+TEST(Document, TrueColourFramesAreEncodedWithTheDocumentsOwnMethod) {
+    const TColor colour = RGB(200, 100, 50);
+    TBitmap b = Solid(4, 4, colour);
+    TGIFImage frequency, cube;
+    cube.SetDefaultColorMapping(cmCut666);
+    for (TGIFImage* doc : {&frequency, &cube}) {
+        doc->AppendFrame(&b);
+        doc->EncodeFrames();
+    }
+    EXPECT_EQ(frequency.FrameAt(0).DecodedBitmap().Pixel(0, 0), colour) << "one colour is kept exactly";
+    EXPECT_EQ(cube.FrameAt(0).DecodedBitmap().Pixel(0, 0), RGB(204, 102, 51)) << "the nearest of 6 x 6 x 6 levels";
+
+    // A setting of the document object: what it holds may change, the method stays.
+    const std::vector<uint8_t> gif = frequency.WriteGif();
+    cube.ReadGif(gif.data(), gif.size());
+    EXPECT_EQ(cube.DefaultColorMapping(), cmCut666);
+    cube.CopyFrom(&frequency);
+    EXPECT_EQ(cube.DefaultColorMapping(), cmCut666);
+    cube.ClearDocument();
+    EXPECT_EQ(cube.DefaultColorMapping(), cmCut666);
+    EXPECT_EQ(TGIFImage(cube).DefaultColorMapping(), cmCut666) << "a clone is the same object's twin";
+}
+
+TEST(Document, SavingThroughThePictureInterfaceLeavesTheDocumentAsItWas) {
+    // A frame read with a graphic control block that has the user-input bit,
+    // which only the kept block carries, and a frame still to be encoded.
+    const auto file = korbelt::test::GifBuilder()
+                          .Header("GIF89a", 4, 2)
+                          .Control(0x02, 0, 0)
+                          .Image(4, 2, {0, 1, 2, 3, 3, 2, 1, 0})
+                          .Trailer()
+                          .bytes;
+    TGIFImage doc;
+    doc.ReadGif(file.data(), file.size());
+    TBitmap b = Solid(3, 2, RGB(9, 8, 7));
+    doc.AppendFrame(&b);
+    const GifVersion version = doc.Version();
+
+    const TGIFImage& picture = doc;
+    std::vector<uint8_t> saved;
+    picture.SaveToBytes(saved);
+    ClipboardData clip;
+    picture.SaveToClipboardFormat(clip);
+    EXPECT_FALSE(doc.FrameAt(1).HasEncodedData()) << "nothing was encoded in place";
+    EXPECT_EQ(doc.FrameAt(0).Extensions()->size(), 1u);
+    EXPECT_EQ(doc.Version(), version);
+    EXPECT_EQ(clip.Find(kGifClipboardFormat), nullptr) << "a frame without encoded data keeps GIF data off";
+
+    EXPECT_EQ(saved, doc.WriteGif()) << "the same bytes as writing the document itself";
+}
+
+TEST(Document, AZeroWidthFrameHasOneSizeBeforeAndAfterDecoding) {
+    // The logical screen is 0 wide, so the second image's width 0 stays 0.
+    auto file = korbelt::test::GifBuilder().Header("GIF89a", 0, 9).Image(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}).bytes;
+    const std::vector<uint8_t> data = lzwtest::CodeStream(2).Add({4, 5}).Block();
+    file.insert(file.end(), {0x2C, 0, 0, 0, 0, 0, 0, 9, 0, 0});
+    file.insert(file.end(), data.begin(), data.end());
+    file.push_back(0x3B);
+
+    TGIFImage doc;
+    doc.ReadGif(file.data(), file.size()); // decodes frame 0 only
+    TGIFFrame& zero = doc.FrameAt(1);
+    EXPECT_EQ(std::make_pair(zero.PixelWidth(), zero.PixelHeight()), std::make_pair(0, 9));
+    const auto undecoded = doc.WriteGif();
+    doc.DecodeFrames();
+    EXPECT_EQ(std::make_pair(zero.PixelWidth(), zero.PixelHeight()), std::make_pair(0, 9));
+    EXPECT_EQ(zero.DecodedBitmap().Height(), 9);
+    EXPECT_EQ(doc.WriteGif(), undecoded) << "the saved screen does not depend on decoding";
+    EXPECT_EQ(doc.LogicalHeight(), 9);
+}
+
+TEST(Document, AFailedDecodeOrEncodeEndsItsProgressWithTheMessage) {
+    struct Call {
+        ProgressStage stage;
+        int percent;
+        std::string message;
+    };
+    std::vector<Call> calls;
+    auto abortMidway = [&](ProgressStage stage, int percent, const std::string& message) {
+        calls.push_back({stage, percent, message});
+        if (stage == ProgressStage::Running && percent >= 50) throw EAbort();
+    };
+    auto expectAbortReported = [&](const char* what) {
+        ASSERT_FALSE(calls.empty()) << what;
+        EXPECT_EQ(calls.back().stage, ProgressStage::Ending) << what;
+        EXPECT_EQ(calls.back().percent, 0) << what;
+        EXPECT_EQ(calls.back().message, "Operation aborted") << what;
+    };
+
+    const std::vector<uint8_t> gif = korbelt::test::GifBuilder()
+                                         .Header("GIF89a", 100, 100)
+                                         .Image(100, 100, korbelt::test::NoisyPixels())
+                                         .Trailer()
+                                         .bytes;
+    TGIFImage decoding;
+    std::vector<uint8_t> prefixed = {uint8_t(gif.size()), uint8_t(gif.size() >> 8), 0, 0};
+    prefixed.insert(prefixed.end(), gif.begin(), gif.end());
+    decoding.ReadGifWithLength(prefixed.data(), prefixed.size(), false);
+    decoding.OnProgress = abortMidway;
+    decoding.DecodeFrames();
+    expectAbortReported("decoding");
+
+    calls.clear();
+    TGIFImage encoding;
+    TBitmap b(200, 200, PixelFormat::pf8bit);
+    encoding.AppendFrame(&b);
+    encoding.OnProgress = abortMidway;
+    EXPECT_THROW(encoding.EncodeFrames(), EAbort);
+    expectAbortReported("encoding");
 }
 
 TEST(Document, EncodingErrors) {

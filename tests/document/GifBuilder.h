@@ -44,6 +44,12 @@ struct GifBuilder {
         Raw({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Raw({3, 1}).Word(count);
         return Raw({0});
     }
+    // An application block: an 11-byte identifier with its authentication code, then data sub-blocks.
+    GifBuilder& App(const std::string& id, const std::vector<std::string>& subBlocks) {
+        Raw({0x21, 0xFF, 11}).Text(id);
+        for (const auto& b : subBlocks) Raw({int(b.size())}).Text(b);
+        return Raw({0});
+    }
     GifBuilder& PlainText() {
         Raw({0x21, 0x01, 12, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0});
         return Raw({2, 'h', 'i', 0});

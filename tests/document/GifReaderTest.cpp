@@ -1,26 +1,22 @@
 #include "GifBuilder.h"
+#include "LzwTestSupport.h"
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
+#include "support/Errors.h"
+#include "support/GifFiles.h"
+#include "support/GiflibReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace korbelt;
 using korbelt::test::GifBuilder;
+using korbelt::test::ReadError;
 
 namespace {
 const std::vector<uint8_t> kPixels8 = {0, 1, 2, 3, 3, 2, 1, 0}; // 4 x 2
-
-std::string ReadError(const std::vector<uint8_t>& bytes) {
-    TGIFImage doc;
-    try {
-        doc.ReadGif(bytes.data(), bytes.size());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TGIFImage Read(const std::vector<uint8_t>& bytes) {
     TGIFImage doc;
@@ -39,15 +35,12 @@ TEST(GifReader, ErrorsOfTheStructure) {
     const Case cases[] = {
         {"not a GIF", GifBuilder().Text("PNG89a....").bytes, "Неизвестная версия изображения GIF"},
         {"unknown version", GifBuilder().Header("GIF90a").Trailer().bytes, "Неизвестная версия изображения GIF"},
-        {"unknown extension", GifBuilder().Header().Raw({0x21, 0x42, 0}).bytes, "Неопределенное расширение GIF: 42"},
         {"stray byte before any image", GifBuilder().Header().Raw({0x55, 0x3B}).bytes, "Stream read error"},
         {"descriptor cut off", GifBuilder().Header().Raw({0x2C, 0, 0, 4}).bytes, "Stream read error"},
         {"local table cut off", GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0x81, 1, 2}).bytes,
          "Stream read error"},
         {"min code size missing", GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0}).bytes,
          "Stream read error"},
-        {"no colour table at all", GifBuilder().Header("GIF89a", 4, 2, 0).Image(4, 2, kPixels8).Trailer().bytes,
-         "Неверное число цветов; должно быть степенью числа 2"},
         {"empty file", {}, "(no error)"},
         {"lower-case signature, upper-case version", GifBuilder().Header("gif89A").Trailer().bytes, "(no error)"},
     };
@@ -55,9 +48,9 @@ TEST(GifReader, ErrorsOfTheStructure) {
 }
 
 TEST(GifReader, FramesReadBeforeAnErrorStay) {
-    auto bytes = GifBuilder().Header().Image(4, 2, kPixels8).Raw({0x21, 0x42}).bytes;
+    auto bytes = GifBuilder().Header().Image(4, 2, kPixels8).Raw({0x2C, 0, 0, 4}).bytes;
     TGIFImage doc;
-    EXPECT_THROW(doc.ReadGif(bytes.data(), bytes.size()), EInvalidGraphicOperation);
+    EXPECT_THROW(doc.ReadGif(bytes.data(), bytes.size()), EReadError);
     EXPECT_EQ(doc.FrameCount(), 1);
     EXPECT_EQ(doc.CurrentIndex(), -1);
 }
@@ -75,6 +68,36 @@ TEST(GifReader, HeaderPropertiesAndPixels) {
     TBitmap& b = f.DecodedBitmap();
     for (int i = 0; i < 8; ++i) EXPECT_EQ(b.Pixel(i % 4, i / 4), Entry(kPixels8[size_t(i)])) << i;
     EXPECT_FALSE(doc.HasDamage());
+}
+
+TEST(GifReader, ImagesWithoutAnyColourTableShowGreys) {
+    // A code size of 2: four greys from black to white. Pixels 0, 3, 2; index 3 is transparent.
+    const std::vector<uint8_t> data = lzwtest::CodeStream(2).Add({4, 0, 3, 2, 5}).Block();
+    auto file = GifBuilder().Header("GIF89a", 3, 1, 0).Control(0x01, 0, 3).Raw({0x2C, 0, 0, 0, 0, 3, 0, 1, 0, 0}).bytes;
+    file.insert(file.end(), data.begin(), data.end());
+    file.push_back(0x3B);
+    TGIFImage doc;
+    doc.ReadGif(file.data(), file.size());
+    const TColor black = RGB(0, 0, 0), white = RGB(255, 255, 255), grey = RGB(170, 170, 170);
+    const TBitmap& b = doc.FrameAt(0).DecodedBitmap();
+    EXPECT_EQ(std::vector<TColor>({b.Pixel(0, 0), b.Pixel(1, 0), b.Pixel(2, 0)}), std::vector<TColor>({black, white, grey}));
+    EXPECT_EQ(doc.FrameAt(0).TransparencyColor(), white);
+    EXPECT_FALSE(doc.HasDamage());
+    EXPECT_EQ(doc.WriteGif(), file) << "saving invents no table";
+
+    // A frame added later gives the document a global table; the grey frame
+    // then carries its greys in a table of its own.
+    TBitmap red(2, 2, PixelFormat::pf24bit);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) red.SetPixel(x, y, RGB(255, 0, 0));
+    doc.AppendFrame(&red);
+    const auto saved = doc.WriteGif();
+    TGIFImage back;
+    back.ReadGif(saved.data(), saved.size());
+    const TBitmap& again = back.FrameAt(0).DecodedBitmap();
+    EXPECT_EQ(std::vector<TColor>({again.Pixel(0, 0), again.Pixel(1, 0), again.Pixel(2, 0)}),
+              std::vector<TColor>({black, white, grey}));
+    EXPECT_EQ(back.FrameAt(1).DecodedBitmap().Pixel(1, 1), RGB(255, 0, 0));
 }
 
 TEST(GifReader, BackgroundOutsideTheTableIsNone) {
@@ -136,6 +159,35 @@ TEST(GifReader, PlainTextDiscardsTheBlocksBeforeIt) {
     EXPECT_EQ(f.Extensions(), nullptr);
 }
 
+TEST(GifReader, ExtensionsOfUnknownLabelsAreSkippedAndWrittenBackInPlace) {
+    for (int label : {0x2A, 0x77}) {
+        SCOPED_TRACE(label);
+        const auto file = GifBuilder()
+                              .Header()
+                              .Control(0x01, 5, 2)
+                              .Raw({0x21, label, 3, 'a', 'b', 'c', 2, 'd', 'e', 0})
+                              .Image(4, 2, kPixels8)
+                              .Trailer()
+                              .bytes;
+        TGIFImage doc;
+        doc.ReadGif(file.data(), file.size());
+        ASSERT_EQ(doc.FrameCount(), 1);
+        const TGIFFrame& f = doc.FrameAt(0);
+        EXPECT_EQ(f.DelayMs(), 50) << "the blocks around it are still read";
+        EXPECT_EQ(f.TransparencyColor(), Entry(2));
+        EXPECT_EQ(f.DecodedBitmap().Pixel(3, 1), Entry(kPixels8[7]));
+        EXPECT_EQ(doc.WriteGif(), file);
+
+        // A copy of the document (an undo snapshot) keeps the block too.
+        TGIFImage copy;
+        copy.CopyFrom(&doc);
+        const std::vector<uint8_t> block(file.begin() + 6 + 7 + 12 + 8, file.begin() + 6 + 7 + 12 + 18);
+        ASSERT_EQ(block.front(), 0x21);
+        const auto written = copy.WriteGif();
+        EXPECT_NE(std::search(written.begin(), written.end(), block.begin(), block.end()), written.end());
+    }
+}
+
 TEST(GifReader, ExtraBytesAfterTheLastImageAreIgnored) {
     auto doc = Read(GifBuilder().Header().Image(4, 2, kPixels8).Raw({0, 0, 0x77, 0x12, 0x34}).bytes);
     EXPECT_EQ(doc.FrameCount(), 1);
@@ -180,25 +232,66 @@ TEST(GifReader, LocalTablesAndZeroSizedDescriptors) {
     EXPECT_EQ(f.LeftTop(), (TPoint{1, 1}));
 }
 
+TEST(GifReader, AnAnimationWhoseFramesNeedTooMuchMemoryFailsBeforeDecoding) {
+    // Three frames of 1000 x 1000 pixels from a few hundred bytes: 3 MB once decoded.
+    GifBuilder g;
+    g.Header("GIF89a", 1000, 1000);
+    for (int i = 0; i < 3; ++i) g.Raw({0x2C, 0, 0, 0, 0, 0xE8, 3, 0xE8, 3, 0, 2, 2, 0x4C, 1, 0});
+    const std::vector<uint8_t> file = g.Trailer().bytes;
+    ASSERT_LT(file.size(), 100u);
+
+    struct Limit {
+        size_t old = TGIFImage::MaxAnimationPixelBytes();
+        explicit Limit(size_t bytes) { TGIFImage::SetMaxAnimationPixelBytes(bytes); }
+        ~Limit() { TGIFImage::SetMaxAnimationPixelBytes(old); }
+    };
+    {
+        Limit limit(size_t(5) << 19); // 2.5 MB
+        TGIFImage doc;
+        EXPECT_EQ(korbelt::test::ErrorOf([&] { doc.ReadGif(file.data(), file.size()); }),
+                  "Not enough memory for this animation: its first 3 frames already need 3 MB, more than the 2 MB "
+                  "it may take");
+        EXPECT_EQ(doc.FrameCount(), 2) << "the frames read before stay, undecoded";
+        EXPECT_FALSE(doc.FrameAt(0).HasBitmap());
+    }
+    {
+        Limit limit(size_t(3) << 20);
+        EXPECT_EQ(ReadError(file), korbelt::test::kNoError) << "exactly the limit";
+    }
+}
+
 TEST(GifReader, HostileFrameSizeFailsClearly) {
     auto bytes = GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x4C, 1, 0, 0x3B}).bytes;
     EXPECT_EQ(ReadError(bytes), "Not enough memory for a picture of 65535 x 65535 pixels");
 }
 
-// Inputs the fuzzer once found a fault with: they must read (or fail with the
-// reader's error) cleanly, which the sanitizer build checks byte by byte.
-TEST(GifReader, EarlierFuzzFindingsReadCleanly) {
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator("tests/data/fuzz")) {
+// Inputs the fuzzer once found a fault with: they read (or fail with the
+// reader's error) cleanly, which the sanitizer build checks byte by byte, and
+// where giflib reads them too, every intact frame has giflib's pixels.
+TEST(GifReader, EarlierFuzzFindingsReadCleanlyAndDecodeLikeGiflib) {
+    int files = 0, compared = 0;
+    for (const auto& path : korbelt::test::AllGifFiles("tests/data/fuzz")) {
+        SCOPED_TRACE(path.string());
+        ++files;
         TGIFImage doc;
         try {
-            doc.ReadGifFile(e.path().string());
+            doc.ReadGifFile(path);
             doc.DecodeFrames();
             doc.WriteGif();
         } catch (const korbelt::Exception& ex) {
-            EXPECT_STRNE(ex.what(), "") << e.path();
+            EXPECT_STRNE(ex.what(), "");
+            continue;
         }
-        ++files;
+        const korbelt::test::GiflibResult ref = korbelt::test::DecodeWithGiflib(path);
+        if (!ref.ok) continue;
+        ASSERT_EQ(size_t(doc.FrameCount()), ref.images.size());
+        for (int i = 0; i < doc.FrameCount(); ++i) {
+            const TGIFFrame& frame = doc.FrameAt(i);
+            if (frame.IsDamaged()) continue;
+            EXPECT_EQ(korbelt::test::PixelsDifferingFrom(frame.DecodedBitmap(), ref.images[size_t(i)]), 0) << i;
+            ++compared;
+        }
     }
     EXPECT_GT(files, 0);
+    EXPECT_GT(compared, 0) << "no finding was compared with giflib";
 }

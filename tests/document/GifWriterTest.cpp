@@ -1,16 +1,26 @@
 #include "GifBuilder.h"
 #include "document/GIFImage.h"
+#include "document/gif/BlockScanner.h"
 #include "platform/Errors.h"
 #include "platform/picture/Palettes.h"
+#include "support/Errors.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/resource.h>
 
 using namespace korbelt;
+using korbelt::test::ErrorOf;
 using korbelt::test::GifBuilder;
+using korbelt::test::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 // A 4-bit bitmap with a 16-entry palette of distinct colours.
@@ -29,19 +39,12 @@ size_t Find(const std::vector<uint8_t>& hay, const std::vector<uint8_t>& needle)
     return it == hay.end() ? std::string::npos : size_t(it - hay.begin());
 }
 
-// Offset of the first image descriptor of a file without extensions before it.
+// Offset of the first image's separator.
 size_t DescriptorOf(const std::vector<uint8_t>& gif) {
-    size_t pos = 13;
-    if (gif[10] & 0x80) pos += size_t(3) << ((gif[10] & 7) + 1);
-    while (gif[pos] == 0x21) { // skip extensions
-        pos += 2;
-        if (gif[pos - 1] == 0xF9) pos += 6;
-        else {
-            while (gif[pos]) pos += gif[pos] + 1u;
-            ++pos;
-        }
-    }
-    return pos;
+    gif::BlockScanner scanner(gif);
+    for (gif::Block b = scanner.Next(); b.kind != gif::BlockKind::End; b = scanner.Next())
+        if (b.kind == gif::BlockKind::Image) return b.offset;
+    return std::string::npos;
 }
 } // namespace
 
@@ -178,31 +181,160 @@ TEST(GifWriter, UnchangedDocumentWritesTheSameImageData) {
     EXPECT_EQ(written, original);
 }
 
-TEST(GifWriter, FailedSaveLeavesTheOldFileAlone) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "korbelt-writer-test";
-    fs::create_directories(dir);
-    fs::path file = dir / "keep.gif";
-    { std::ofstream(file, std::ios::binary) << "old contents"; }
-    TGIFImage empty;
-    EXPECT_THROW(empty.WriteGifFile(file.string()), EInvalidGraphicOperation);
+namespace {
+std::string Contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    std::string contents((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(contents, "old contents");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
+// A document whose GIF data run to several kilobytes.
+TGIFImage NoisyDocument() {
+    const std::vector<uint8_t> pixels = korbelt::test::NoisyPixels();
+    const auto gif = GifBuilder().Header("GIF89a", 100, 100).Image(100, 100, pixels).Trailer().bytes;
     TGIFImage doc;
-    TBitmap b = FourBit();
-    doc.AppendFrame(&b);
-    doc.WriteGifFile(file.string());
-    EXPECT_EQ(fs::file_size(file), doc.WriteGif().size());
-    try {
-        doc.WriteGifFile((dir / "missing-folder" / "x.gif").string());
-        FAIL() << "no error";
-    } catch (const EWriteError& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot create file"), std::string::npos) << e.what();
+    doc.ReadGif(gif.data(), gif.size());
+    return doc;
+}
+
+// Files beyond this size cannot be written while it lives, as on a full disk.
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lower = old;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary left behind";
-    fs::remove_all(dir);
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
+} // namespace
+
+TEST(GifWriterFile, ReplacesTheFileInsteadOfWritingIntoIt) {
+    // A second name for the old file's contents: a writer that truncated and
+    // rewrote the file in place would change what it shows too.
+    TempDir dir("korbelt-writer");
+    const fs::path file = dir / "anim.gif", link = dir / "backup.gif";
+    { std::ofstream(file, std::ios::binary) << "old contents"; }
+    fs::create_hard_link(file, link);
+    TGIFImage doc = NoisyDocument();
+    doc.WriteGifFile(file.string());
+    const std::vector<uint8_t> expected = doc.WriteGif();
+    EXPECT_EQ(Contents(file), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(Contents(link), "old contents");
+}
+
+TEST(GifWriterFile, FailuresLeaveTheOldFileWholeAndNoTemporaryBehind) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> save;
+        std::string error; // a part of the message
+    };
+    const Case cases[] = {
+        {"nothing to write", [](const fs::path& file) { TGIFImage().WriteGifFile(file.string()); },
+         "Нет данных для записи в формате GIF"},
+        {"the data do not fit on the disk",
+         [](const fs::path& file) {
+             TGIFImage doc = NoisyDocument();
+             FileSizeLimit limit(512);
+             doc.WriteGifFile(file.string());
+         },
+         "bytes could be written (is the disk full?)"},
+        {"the folder does not exist",
+         [](const fs::path& file) { NoisyDocument().WriteGifFile((file.parent_path() / "no" / "x.gif").string()); },
+         "Cannot create file \""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir("korbelt-writer");
+        const fs::path file = dir / "keep.gif";
+        { std::ofstream(file, std::ios::binary) << "old contents"; }
+        const std::string error = ErrorOf([&] { c.save(file); });
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(Contents(file), "old contents") << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1) << c.name;
+    }
+}
+
+TEST(GifWriterFile, KeepsPermissionsAndWritesThroughASymbolicLink) {
+    TempDir dir("korbelt-writer");
+    const fs::path target = dir / "real.gif", link = dir / "shortcut.gif";
+    { std::ofstream(target, std::ios::binary) << "old contents"; }
+    const auto permissions = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, permissions);
+    fs::create_symlink(target.filename(), link);
+
+    TGIFImage doc = NoisyDocument();
+    doc.WriteGifFile(link.string());
+    const std::vector<uint8_t> expected = doc.WriteGif();
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(fs::read_symlink(link), target.filename());
+    EXPECT_EQ(Contents(target), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(fs::status(target).permissions(), permissions);
+
+    doc.WriteGifFile(target.string());
+    EXPECT_EQ(fs::status(target).permissions(), permissions) << "saving over the file itself";
+}
+
+TEST(GifWriter, MetadataBlocksAreWrittenBackInTheirPlace) {
+    const std::vector<uint8_t> pixels = {0, 1, 2, 3, 3, 2, 1, 0};
+    const std::string xmp = "<x:xmpmeta/>" + std::string(240, ' ');
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"XMP between a frame's graphic control and its image",
+         GifBuilder()
+             .Header()
+             .Loop(0)
+             .Control(0x04, 10, 0)
+             .App("XMP DataXMP", {xmp, std::string(3, '\x01')})
+             .Image(4, 2, pixels)
+             .Control(0x04, 10, 0)
+             .Image(4, 2, pixels)
+             .Trailer()
+             .bytes},
+        {"an ICC profile and an unknown block after the last image, then a comment",
+         GifBuilder()
+             .Header()
+             .Image(4, 2, pixels)
+             .App("ICCRGBG1012", {std::string(255, 'p'), "rofile"})
+             .Raw({0x21, 0x2A, 2, 'h', 'i', 0})
+             .Comment({"the end"})
+             .Trailer()
+             .bytes},
+        {"an application block before the first image of an 87a file",
+         GifBuilder().Header("GIF89a").App("MGK8BIM0000", {"8BIM"}).Image(4, 2, pixels, 0x81).Trailer().bytes},
+    };
+    for (const auto& c : cases) {
+        TGIFImage doc;
+        doc.ReadGif(c.file.data(), c.file.size());
+        EXPECT_EQ(doc.WriteGif(), c.file) << c.name;
+        // The undo snapshot is a copy of the document; restoring it loses nothing either.
+        TGIFImage snapshot, restored;
+        snapshot.CopyFrom(&doc);
+        restored.CopyFrom(&snapshot);
+        EXPECT_EQ(restored.WriteGif(), c.file) << c.name << ", after a copy";
+    }
+}
+
+TEST(GifWriter, PlainTextTakesItsControlAndCommentsButNotTheMetadataBefore) {
+    const auto file = GifBuilder()
+                          .Header()
+                          .App("XMP DataXMP", {"<x/>"})
+                          .Control(0x01, 50, 1)
+                          .Comment({"caption"})
+                          .PlainText()
+                          .Image(4, 2, {0, 1, 2, 3, 3, 2, 1, 0})
+                          .Trailer()
+                          .bytes;
+    TGIFImage doc;
+    doc.ReadGif(file.data(), file.size());
+    const auto* extensions = doc.FrameAt(0).Extensions();
+    ASSERT_NE(extensions, nullptr);
+    ASSERT_EQ(extensions->size(), 1u);
+    EXPECT_EQ(extensions->front().kind, ekApp);
+    EXPECT_EQ(extensions->front().DataLines, (TextLines{"<x/>"}));
 }
 
 TEST(GifWriter, DamagedFrameIsClosedSoTheFramesAfterItSurvive) {

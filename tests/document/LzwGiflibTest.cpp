@@ -4,6 +4,7 @@
 #include "document/Lzw.h"
 
 #include "LzwTestSupport.h"
+#include "support/GiflibReference.h"
 
 #include <gtest/gtest.h>
 
@@ -102,21 +103,16 @@ TEST(LzwDecode, AgreesWithGiflibOnFilesItReads) {
     size_t compared = 0;
     for (const auto& path : AllGifFiles()) {
         SCOPED_TRACE(path.string());
-        int error = 0;
-        GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-        if (!gif) continue;
-        if (DGifSlurp(gif) != GIF_OK) {
-            DGifCloseFile(gif, &error);
-            continue;
-        }
+        const test::GiflibResult theirs = test::DecodeWithGiflib(path);
+        if (!theirs.ok) continue;
         const std::vector<GifImage> images = ImagesOf(ReadFile(path));
-        const size_t count = std::min(images.size(), size_t(gif->ImageCount));
+        const size_t count = std::min(images.size(), theirs.images.size());
         for (size_t i = 0; i < count; ++i) {
-            const SavedImage& theirs = gif->SavedImages[i];
+            const test::GiflibImage& ref = theirs.images[i];
             const GifImage& img = images[i];
-            if (theirs.ImageDesc.Width != img.width || theirs.ImageDesc.Height != img.height) continue;
+            if (ref.width != img.width || ref.height != img.height) continue;
             const size_t n = size_t(img.width) * size_t(img.height);
-            if (n == 0 || !theirs.RasterBits || img.data.empty()) continue;
+            if (n == 0 || ref.indices.size() != n || img.data.empty()) continue;
             std::vector<uint8_t> ours(n, 0);
             const bool damaged = LzwDecode(img.data.data(), img.data.size(), img.bits, img.width, img.height,
                                            img.interlaced, ours.data(), size_t(img.width));
@@ -125,10 +121,9 @@ TEST(LzwDecode, AgreesWithGiflibOnFilesItReads) {
                 EXPECT_TRUE(img.data[0] < 2 || img.data[0] > 9) << "image " << i << " damaged";
                 continue;
             }
-            ASSERT_TRUE(std::equal(ours.begin(), ours.end(), theirs.RasterBits)) << "image " << i;
+            ASSERT_TRUE(ours == ref.indices) << "image " << i;
             ++compared;
         }
-        DGifCloseFile(gif, &error);
     }
     EXPECT_GT(compared, 500u) << "the real files in tests/data/real seem to be missing";
 }

@@ -164,11 +164,20 @@ std::vector<uint8_t> MakePicture(Pattern pattern, int width, int height, int bit
 
 struct ProgressLog {
     std::vector<std::pair<ProgressStage, int>> calls;
+    std::vector<std::string> messages; // one per call
     CodecProgress Handler(int abortAt = 1000) {
-        return [this, abortAt](ProgressStage stage, int percent) {
+        return [this, abortAt](ProgressStage stage, int percent, const std::string& message) {
             calls.emplace_back(stage, percent);
+            messages.push_back(message);
             if (stage == ProgressStage::Running && percent >= abortAt) throw EAbort();
         };
+    }
+    // The run ended with the abort: Ending with 0 and the abort's message.
+    void ExpectAborted() const {
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), std::make_pair(ProgressStage::Ending, 0));
+        EXPECT_EQ(messages.back(), EAbort().what());
+        EXPECT_TRUE(std::all_of(messages.begin(), messages.end() - 1, [](const auto& m) { return m.empty(); }));
     }
     // Starting 0, then strictly rising Running percentages, then Ending 100.
     void ExpectWellFormed() const {
@@ -457,8 +466,7 @@ TEST(LzwDecode, ProgressRisesAndAnAbortEndsWithZero) {
 
     ProgressLog aborted;
     EXPECT_THROW(LzwDecode(block.data(), block.size(), 8, w, h, false, rows.data(), w, aborted.Handler(40)), EAbort);
-    ASSERT_FALSE(aborted.calls.empty());
-    EXPECT_EQ(aborted.calls.back(), std::make_pair(ProgressStage::Ending, 0));
+    aborted.ExpectAborted();
 }
 
 // ---------------------------------------------------------------------------
@@ -597,8 +605,7 @@ TEST(LzwEncode, ProgressRisesAndAnAbortLeavesTheOutputAsItWas) {
     ProgressLog aborted;
     EXPECT_THROW(LzwEncode(dib.data(), w, h, w, 8, true, kept, aborted.Handler(50)), EAbort);
     EXPECT_EQ(kept, (std::vector<uint8_t>{1, 2, 3}));
-    ASSERT_FALSE(aborted.calls.empty());
-    EXPECT_EQ(aborted.calls.back(), std::make_pair(ProgressStage::Ending, 0));
+    aborted.ExpectAborted();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,100 +1,20 @@
 #pragma once
-// Helpers shared by the LZW codec tests: real files from the test data folder,
-// a tiny GIF block walker that hands out each image's data block, a literal
-// prefix/suffix decoder to compare against, and a builder of code streams.
+// Helpers of the LZW codec tests: a literal prefix/suffix decoder to compare
+// against, a splitter of code streams and a builder of them.
+#include "support/GifFiles.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
 namespace lzwtest {
 
-// The real files copied into the project (tests/data/real).
-inline std::filesystem::path TestDataDir() { return KORBELT_TESTDATA_DIR; }
-
-inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every .gif below the test data folder, sorted so failures name the same file each run.
-inline std::vector<std::filesystem::path> AllGifFiles() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(TestDataDir())) {
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
-        if (e.is_regular_file() && ext == ".gif") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-struct GifImage {
-    std::vector<uint8_t> data; // code size byte, sub-blocks, terminator (as far as the file goes)
-    int width = 0;
-    int height = 0;
-    int bits = 8; // of the local table, else of the global one, else 8
-    bool interlaced = false;
-};
-
-// Walks the blocks of a GIF file and collects each image's data block. Lenient:
-// stops quietly at anything it does not understand or at the end of the file.
-inline std::vector<GifImage> ImagesOf(const std::vector<uint8_t>& f) {
-    std::vector<GifImage> images;
-    if (f.size() < 13) return images;
-    const size_t size = f.size();
-    const int screenWidth = f[6] | (f[7] << 8);
-    const int screenHeight = f[8] | (f[9] << 8);
-    int globalBits = 0;
-    size_t pos = 13;
-    if (f[10] & 0x80) {
-        globalBits = (f[10] & 7) + 1;
-        pos += size_t(3) << globalBits;
-    }
-    auto skipSubBlocks = [&] {
-        while (pos < size) {
-            const size_t n = f[pos++];
-            if (n == 0) break;
-            pos += n;
-        }
-    };
-    while (pos < size) {
-        const uint8_t b = f[pos++];
-        if (b == 0x21) {
-            ++pos; // label
-            skipSubBlocks();
-        } else if (b == 0x2C) {
-            if (pos + 9 > size) break;
-            GifImage img;
-            img.width = f[pos + 4] | (f[pos + 5] << 8);
-            img.height = f[pos + 6] | (f[pos + 7] << 8);
-            const uint8_t packed = f[pos + 8];
-            pos += 9;
-            img.interlaced = (packed & 0x40) != 0;
-            img.bits = globalBits;
-            if (packed & 0x80) {
-                img.bits = (packed & 7) + 1;
-                pos += size_t(3) << img.bits;
-            }
-            if (img.bits == 0) img.bits = 8;
-            if (img.width == 0) img.width = screenWidth;
-            if (img.height == 0) img.height = screenHeight;
-            if (pos >= size) break;
-            const size_t start = pos++;
-            skipSubBlocks();
-            img.data.assign(f.begin() + static_cast<ptrdiff_t>(start),
-                            f.begin() + static_cast<ptrdiff_t>(std::min(pos, size)));
-            images.push_back(std::move(img));
-        } else if (b != 0) {
-            break; // trailer or something unknown
-        }
-    }
-    return images;
-}
+using korbelt::test::AllGifFiles;
+using korbelt::test::GifImage;
+using korbelt::test::ImagesOf;
+using korbelt::test::PayloadOf;
+using korbelt::test::ReadFile;
+using korbelt::test::TestDataDir;
 
 // What the literal decoder went through, so tests can show they reached a state.
 struct ReferenceStats {
@@ -135,14 +55,7 @@ inline ReferenceResult ReferenceDecode(const std::vector<uint8_t>& block, int wi
         return r;
     }
 
-    std::vector<uint8_t> payload;
-    for (size_t pos = 1; pos < block.size();) {
-        const size_t n = block[pos++];
-        const size_t take = std::min(n, block.size() - pos);
-        payload.insert(payload.end(), block.begin() + static_cast<ptrdiff_t>(pos),
-                       block.begin() + static_cast<ptrdiff_t>(pos + take));
-        pos += take;
-    }
+    const std::vector<uint8_t> payload = PayloadOf(block);
     size_t bitPos = 0;
     size_t written = 0;
     auto readCode = [&](int size, unsigned& code) {
@@ -254,14 +167,7 @@ inline ReferenceResult ReferenceDecode(const std::vector<uint8_t>& block, int wi
 inline std::vector<ReadCode> ParseCodes(const std::vector<uint8_t>& block) {
     std::vector<ReadCode> codes;
     if (block.empty()) return codes;
-    std::vector<uint8_t> payload;
-    for (size_t pos = 1; pos < block.size();) {
-        const size_t n = block[pos++];
-        const size_t take = std::min(n, block.size() - pos);
-        payload.insert(payload.end(), block.begin() + static_cast<ptrdiff_t>(pos),
-                       block.begin() + static_cast<ptrdiff_t>(pos + take));
-        pos += take;
-    }
+    const std::vector<uint8_t> payload = PayloadOf(block);
     const int m = std::clamp<int>(block[0], 2, 9);
     const unsigned clear = 1u << m, end = clear + 1;
     unsigned next = clear + 2;

@@ -2,8 +2,9 @@
 // decodes to the same pixels as giflib, and writes its image data back unchanged.
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
+#include "support/GifFiles.h"
+#include "support/GiflibReference.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,51 +13,14 @@ using namespace korbelt;
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<std::string> AllGifs() {
-    std::vector<std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(KORBELT_TESTDATA_DIR))
-        if (e.is_regular_file() && e.path().extension() == ".gif") files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using test::AllGifFiles;
 
-bool IsLarge(const std::string& path) { return path.find("/large/") != std::string::npos; }
-
-// Frames and colours as giflib decodes them, or nothing when giflib refuses the file.
-struct Reference {
-    bool ok = false;
-    std::vector<std::vector<TColor>> frames; // clNone where an index has no palette entry
-};
-
-Reference DecodeWithGiflib(const std::string& path) {
-    Reference ref;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif) return ref;
-    if (DGifSlurp(gif) == GIF_OK) {
-        ref.ok = true;
-        for (int i = 0; i < gif->ImageCount; ++i) {
-            const SavedImage& img = gif->SavedImages[i];
-            const ColorMapObject* map = img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
-            std::vector<TColor> colors;
-            size_t n = size_t(img.ImageDesc.Width) * size_t(img.ImageDesc.Height);
-            for (size_t p = 0; p < n; ++p) {
-                int idx = img.RasterBits[p];
-                colors.push_back(map && idx < map->ColorCount
-                                     ? RGB(map->Colors[idx].Red, map->Colors[idx].Green, map->Colors[idx].Blue)
-                                     : clNone);
-            }
-            ref.frames.push_back(std::move(colors));
-        }
-    }
-    DGifCloseFile(gif, &error);
-    return ref;
-}
+bool IsLarge(const fs::path& path) { return path.parent_path().filename() == "large"; }
 } // namespace
 
 TEST(RealFiles, EveryFileOpensOrFailsWithTheReadersError) {
     int opened = 0;
-    for (const auto& path : AllGifs()) {
+    for (const fs::path& path : AllGifFiles()) {
         if (IsLarge(path)) continue; // covered by the benchmark
         TGIFImage doc;
         try {
@@ -74,68 +38,38 @@ TEST(RealFiles, EveryFileOpensOrFailsWithTheReadersError) {
 // same frames and the same colour at every pixel of every frame's rectangle -
 // except where our reader's own rules say otherwise, listed here.
 TEST(RealFiles, DecodedPixelsAgreeWithGiflib) {
-    struct Difference {
-        const char* file;
-        const char* error; // nullptr: opens, but damaged
-    };
-    const Difference differences[] = {
-        // An extension label other than the four known ones is an error.
-        {"image-gif/tests__regression__issue-209-extension-block-type.gif", "Неопределенное расширение GIF: 2a"},
-        // A frame with neither a local nor a global colour table.
-        {"pillow/no_palette.gif", "Неверное число цветов; должно быть степенью числа 2"},
-        {"pillow/no_palette_after_rgb.gif", "Неверное число цветов; должно быть степенью числа 2"},
-        // Minimum code size 0 is read as 2 and marks the frame damaged.
-        {"image-gif/tests__samples__set_hsts.gif", nullptr},
-    };
-    int compared = 0, differing = 0;
-    for (const auto& path : AllGifs()) {
+    // Minimum code size 0 is read as 2 and marks the frame damaged (its one pixel still agrees).
+    const std::string damagedByOurRules[] = {"image-gif/tests__samples__set_hsts.gif"};
+    int compared = 0, listed = 0;
+    for (const fs::path& path : AllGifFiles()) {
         if (IsLarge(path)) continue;
-        Reference ref = DecodeWithGiflib(path);
+        const test::GiflibResult ref = test::DecodeWithGiflib(path);
         if (!ref.ok) continue;
         SCOPED_TRACE(path);
-        const Difference* expected = nullptr;
-        for (const Difference& d : differences)
-            if (path.ends_with(std::string("/") + d.file)) expected = &d;
-        differing += expected != nullptr;
+        bool expectDamage = false;
+        for (const std::string& name : damagedByOurRules) expectDamage |= path.string().ends_with("/" + name);
+        listed += expectDamage;
         TGIFImage doc;
         try {
             doc.ReadGifFile(path);
             doc.DecodeFrames();
         } catch (const korbelt::Exception& e) {
-            if (!expected || !expected->error) ADD_FAILURE() << "giflib reads it, we fail: " << e.what();
-            else EXPECT_STREQ(e.what(), expected->error);
+            ADD_FAILURE() << "giflib reads it, we fail: " << e.what();
             continue;
         }
-        EXPECT_FALSE(expected && expected->error) << "opens, though it should fail with " << expected->error;
-        EXPECT_EQ(doc.HasDamage(), expected != nullptr);
-        ASSERT_EQ(doc.FrameCount(), int(ref.frames.size()));
-        for (int i = 0; i < doc.FrameCount(); ++i) {
-            TBitmap& b = doc.FrameAt(i).DecodedBitmap();
-            const auto& colors = ref.frames[size_t(i)];
-            ASSERT_EQ(size_t(b.Width()) * size_t(b.Height()), colors.size()) << "frame " << i;
-            int mismatches = 0, firstX = -1, firstY = -1;
-            std::vector<uint32_t> row(size_t(b.Width()));
-            for (int y = 0; y < b.Height(); ++y) {
-                b.ReadRowBGRA(y, 0, b.Width(), row.data());
-                for (int x = 0; x < b.Width(); ++x) {
-                    // Indices past giflib's colour table have no colour to compare.
-                    TColor want = colors[size_t(y) * size_t(b.Width()) + size_t(x)];
-                    uint32_t p = row[size_t(x)];
-                    if (want != clNone && RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)) != want &&
-                        mismatches++ == 0)
-                        firstX = x, firstY = y;
-                }
-            }
-            EXPECT_EQ(mismatches, 0) << "frame " << i << ", first at (" << firstX << ", " << firstY << ")";
-        }
+        EXPECT_EQ(doc.HasDamage(), expectDamage);
+        ASSERT_EQ(doc.FrameCount(), int(ref.images.size()));
+        for (int i = 0; i < doc.FrameCount(); ++i)
+            EXPECT_EQ(test::PixelsDifferingFrom(doc.FrameAt(i).DecodedBitmap(), ref.images[size_t(i)]), 0)
+                << "frame " << i;
         ++compared;
     }
-    EXPECT_EQ(differing, int(std::size(differences))) << "a listed file is missing or giflib no longer reads it";
+    EXPECT_EQ(listed, int(std::size(damagedByOurRules))) << "a listed file is missing or giflib no longer reads it";
     EXPECT_GT(compared, 40) << "the real files in tests/data/real seem to be missing";
 }
 
 TEST(RealFiles, UnchangedRoundTripKeepsEveryFramesImageData) {
-    for (const auto& path : AllGifs()) {
+    for (const fs::path& path : AllGifFiles()) {
         if (IsLarge(path)) continue;
         TGIFImage doc;
         try {

@@ -83,11 +83,7 @@ class ShellTest : public QObject {
     QTemporaryDir dir_;
 
 private slots:
-    void init() {
-        OpenSettings()->clear();
-        SetDefaultColorMapping(cmFrequency);
-    }
-    void cleanup() { SetDefaultColorMapping(cmFrequency); }
+    void init() { OpenSettings()->clear(); }
 
     void firstStartUsesDesignedDefaults() {
         ScriptedUi ui;
@@ -118,7 +114,7 @@ private slots:
             QVERIFY(w);
             Topt* opt = w->OptionsDialog();
             opt->ColorDepthCombo->setCurrentIndex(4);
-            QCOMPARE(GetDefaultColorMapping(), cmTripel); // applies at once, not on OK
+            QCOMPARE(w->Document->DefaultColorMapping(), cmTripel); // applies at once, not on OK
             opt->ThumbnailsBox->setChecked(true);
             opt->agif->setChecked(true);
             opt->r3->setChecked(true);
@@ -139,13 +135,12 @@ private slots:
         QCOMPARE(s->value("Width").toInt(), 610);
         QCOMPARE(s->value("Height").toInt(), 480);
 
-        SetDefaultColorMapping(cmFrequency);
         auto w = StartWindow({}, ui);
         QVERIFY(w);
         // StartWindow sized the window itself before showing it; the stored bounds win.
         Topt* opt = w->OptionsDialog();
         QCOMPARE(opt->ColorDepthCombo->currentIndex(), 4);
-        QCOMPARE(GetDefaultColorMapping(), cmTripel);
+        QCOMPARE(w->Document->DefaultColorMapping(), cmTripel);
         QVERIFY(opt->ThumbnailsBox->isChecked());
         QVERIFY(w->ThumbnailsReflectImagePosition());
         QVERIFY(opt->agif->isChecked());
@@ -318,7 +313,7 @@ private slots:
         QCOMPARE(ActionText(*w, "N13"), QStringLiteral("Помочь автору"));
         QCOMPARE(opt->ColorDepthCombo->currentIndex(), 2);
         QCOMPARE(opt->ColorDepthCombo->currentText(), QStringLiteral("Усечение 7x8x4"));
-        QCOMPARE(GetDefaultColorMapping(), cmCut784);
+        QCOMPARE(w->Document->DefaultColorMapping(), cmCut784);
         QCOMPARE(w->Texts.Text(msgSaveChanges), QStringLiteral("Анимация изменена. Сохранить изменения?"));
 
         // OK without touching a language button reloads nothing.

@@ -146,8 +146,8 @@ private slots:
         QTest::newRow("empty") << "empty.gif" << QByteArray() << 0 << int(msgNotGifFile) << false;
         QTest::newRow("unknown version") << "future.gif" << QByteArray("GIF90a\x01\x00\x01\x00\x00\x00\x00;") << 0
                                          << int(msgCannotOpenFile) << true;
-        QTest::newRow("unknown extension")
-            << "odd.gif" << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x21\x55\x00;", 16) << 0
+        QTest::newRow("unknown block")
+            << "odd.gif" << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x99;", 15) << 0
             << int(msgCannotOpenFile) << true;
     }
     void openingErrorsNameTheFile() {
