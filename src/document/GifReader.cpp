@@ -66,7 +66,7 @@ std::optional<uint16_t> LoopCountOf(const TExtension& e) {
 struct Parser {
     ParsedGif& doc;
     const size_t maxPixelBytes;
-    // Graphic control and comment blocks waiting for the next image.
+    // Extensions waiting for the image they come before.
     std::optional<std::vector<TExtension>> pending;
     // What the frames read so far will take once decoded.
     size_t pixelBytes = 0;

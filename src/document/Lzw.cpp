@@ -23,25 +23,29 @@ constexpr int kMaxCodeSize = gif::kMaxCodeSize;
 
 // Sends codec progress only when the integer percentage moves, so the hot loops
 // pay one comparison against a precomputed threshold instead of a call per code.
+// The reports inside the loops pass a shared empty message: a temporary
+// string there would cost the loops their registers.
+const std::string kNoMessage;
+
 class ProgressMeter {
 public:
     ProgressMeter(const CodecProgress& fn, size_t total) : fn_(fn), total_(total) {
         nextAt_ = (fn_ && total_ > 0) ? Threshold(0) : std::numeric_limits<size_t>::max();
     }
     void Start() {
-        if (fn_) fn_(ProgressStage::Starting, 0, {});
+        if (fn_) fn_(ProgressStage::Starting, 0, kNoMessage);
     }
     bool Due(size_t done) const { return done >= nextAt_; }
     void Report(size_t done) {
         const int pct = static_cast<int>(std::min(done, total_) * 100 / total_);
         if (pct != last_) {
             last_ = pct;
-            fn_(ProgressStage::Running, pct, {});
+            fn_(ProgressStage::Running, pct, kNoMessage);
         }
         nextAt_ = pct >= 100 ? std::numeric_limits<size_t>::max() : Threshold(pct);
     }
     void Finish() {
-        if (fn_) fn_(ProgressStage::Ending, 100, {});
+        if (fn_) fn_(ProgressStage::Ending, 100, kNoMessage);
     }
     // The run ends with an exception: the handler hears about it with its
     // message, but whatever it throws itself must not replace the exception
