@@ -198,12 +198,12 @@ void InstallQtTranslation(const QString& code) {
 // Each command's caption and hint; a command that appears only on a tool bar
 // has no caption of its own and shows its short hint where a caption would be.
 void Tmain::ApplyCommandTexts() {
-    for (const CommandSpec& spec : Commands()) {
-        QAction* action = CommandAction(spec.id);
-        if (spec.captionKey) action->setText(Texts.Text(spec.captionKey));
-        if (spec.hintKey) {
-            const auto [shortHint, longHint] = SplitHint(Texts.Text(spec.hintKey));
-            if (!spec.captionKey) action->setText(shortHint);
+    for (const CommandSpec& row : Commands()) {
+        QAction* action = CommandAction(row.id);
+        if (row.captionKey) action->setText(Texts.Text(row.captionKey));
+        if (row.hintKey) {
+            const auto [shortHint, longHint] = SplitHint(Texts.Text(row.hintKey));
+            if (!row.captionKey) action->setText(shortHint);
             action->setToolTip(shortHint);
             action->setStatusTip(longHint);
         }

@@ -36,14 +36,14 @@ void Tmain::SetCommandsBusy(bool busy) {
         UpdateCommandStates();
         return;
     }
-    for (const CommandSpec& spec : Commands())
-        if (!(spec.flags & kWindowOnly)) CommandAction(spec.id)->setEnabled(false);
+    for (const CommandSpec& row : Commands())
+        if (!(row.flags & kWindowOnly)) CommandAction(row.id)->setEnabled(false);
 }
 
 void Tmain::SetCommandEnabled(CommandId id, bool on) {
-    const CommandSpec& spec = Command(id);
+    const CommandSpec& row = Command(id);
     // A command whose work is not built is never offered.
-    CommandAction(id)->setEnabled(on && spec.handler && !(busy_ && !(spec.flags & kWindowOnly)));
+    CommandAction(id)->setEnabled(on && row.handler && !(busy_ && !(row.flags & kWindowOnly)));
 }
 
 void Tmain::UpdateCommandStates() {
@@ -54,7 +54,7 @@ void Tmain::UpdateCommandStates() {
     state.undoHoldsFrames = !UndoSnapshot->IsEmpty();
     state.clipboardHasPicture = clipboardHasPicture_;
     state.hasFileName = !CurrentFileName.isEmpty();
-    for (const CommandSpec& spec : Commands()) SetCommandEnabled(spec.id, Holds(spec.enabling, state));
+    for (const CommandSpec& row : Commands()) SetCommandEnabled(row.id, Holds(row.enabling, state));
     for (const auto& [menu, rule] : ruledMenus_) menu->setEnabled(Holds(rule, state));
     gr2->setEnabled(Holds(Enabling::Frame, state));
 }

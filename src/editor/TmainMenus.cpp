@@ -17,22 +17,22 @@ namespace korbelt {
 void Tmain::BuildCommandActions() {
     const auto commands = Commands();
     commandActions_.assign(commands.size(), nullptr);
-    for (const CommandSpec& spec : commands) {
+    for (const CommandSpec& row : commands) {
         auto* action = new QAction(this);
         // The object name of its first appearance; the others are found through the table.
-        action->setObjectName(QLatin1String(spec.menuItem    ? spec.menuItem
-                                            : spec.toolButton ? spec.toolButton
-                                                              : spec.popupItem));
-        const QString caption = QString::fromUtf8(spec.caption ? spec.caption : spec.hint ? spec.hint : "");
+        action->setObjectName(QLatin1String(row.menuItem    ? row.menuItem
+                                            : row.toolButton ? row.toolButton
+                                                              : row.popupItem));
+        const QString caption = QString::fromUtf8(row.caption ? row.caption : row.hint ? row.hint : "");
         action->setText(caption);
-        if (spec.hint) action->setToolTip(QString::fromUtf8(spec.hint));
-        if (spec.icon >= 0) action->setIcon(ImageListIcon(spec.icon));
-        action->setShortcut(QKeySequence(spec.shortcut));
-        if (spec.flags & kCheckable) {
+        if (row.hint) action->setToolTip(QString::fromUtf8(row.hint));
+        if (row.icon >= 0) action->setIcon(ImageListIcon(row.icon));
+        action->setShortcut(QKeySequence(row.shortcut));
+        if (row.flags & kCheckable) {
             action->setCheckable(true);
             action->setChecked(true);
         }
-        const CommandId id = spec.id;
+        const CommandId id = row.id;
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         commandActions_[size_t(id)] = action;
     }
@@ -46,8 +46,8 @@ QAction* Tmain::CommandAction(CommandId id) const {
 QAction* Tmain::CommandAction(const QString& objectName) const {
     if (QAction* menu = submenus_.value(objectName)) return menu;
     const QByteArray name = objectName.toLatin1();
-    const CommandSpec* spec = CommandNamed(name.constData());
-    return spec ? CommandAction(spec->id) : nullptr;
+    const CommandSpec* row = CommandNamed(name.constData());
+    return row ? CommandAction(row->id) : nullptr;
 }
 
 // Adds the entries to a menu bar or a menu; sub-menus nest between their begin and end.

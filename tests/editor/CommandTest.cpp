@@ -32,9 +32,9 @@ enum class Place { Menu, Popup, ToolBar };
 // The name an action goes by where it appears: a command is one action with
 // one name per appearance (menu item, pop-up item, tool button).
 QString AppearanceName(QAction* a, Place place) {
-    const CommandSpec* spec = CommandNamed(a->objectName().toLatin1().constData());
-    if (!spec || a->menu()) return a->objectName();
-    const char* name = place == Place::Menu ? spec->menuItem : place == Place::Popup ? spec->popupItem : spec->toolButton;
+    const CommandSpec* row = CommandNamed(a->objectName().toLatin1().constData());
+    if (!row || a->menu()) return a->objectName();
+    const char* name = place == Place::Menu ? row->menuItem : place == Place::Popup ? row->popupItem : row->toolButton;
     return name ? QLatin1String(name) : QStringLiteral("?") + a->objectName();
 }
 
@@ -49,8 +49,8 @@ QString Layout(const QList<QAction*>& actions, Place place) {
 }
 
 bool IsBuilt(const QString& name) {
-    const CommandSpec* spec = CommandNamed(name.toLatin1().constData());
-    return !spec || spec->handler; // sub-menus have no work of their own
+    const CommandSpec* row = CommandNamed(name.toLatin1().constData());
+    return !row || row->handler; // sub-menus have no work of their own
 }
 
 const char* const kAlwaysEnabled[] = {"newbtn", "openbtn", "optbtn", "helpbtn", "New1", "open1", "imp1",
