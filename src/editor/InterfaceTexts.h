@@ -28,6 +28,8 @@ enum MessageKey : int {
     msgFileMissing = 250,
     msgFramesLoaded = 260, // status panel 0 after an opening was stopped: "%1 of %2 frames loaded..."
     msgDamagedFile = 261,  // status panel 0 after opening a damaged file
+    msgUnknownVersion = 262, // the reader's errors in the interface language
+    msgBadColorCount = 263,
 };
 
 class InterfaceTexts {

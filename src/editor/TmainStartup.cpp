@@ -8,6 +8,7 @@
 #include "Settings.h"
 #include "Topt.h"
 #include "UiServices.h"
+#include "document/gif/ErrorTexts.h"
 #include "platform/Errors.h"
 
 #include <QAction>
@@ -23,6 +24,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstring>
+#include <utility>
 #include <QWheelEvent>
 
 namespace korbelt {
@@ -69,6 +73,11 @@ void RefuseWhatIsNoGifFile(const QString& path, const InterfaceTexts& texts) {
         reason = QStringLiteral("Out of memory");
     } catch (const std::exception& e) {
         reason = QString::fromUtf8(e.what());
+        // The reader's fixed texts in the interface language, when the language file has them.
+        const std::pair<const char*, int> translated[] = {{gif::text::kUnknownVersion, msgUnknownVersion},
+                                                          {gif::text::kBadColorCount, msgBadColorCount}};
+        for (const auto& [text, key] : translated)
+            if (std::strcmp(e.what(), text) == 0 && !texts.Text(key).isEmpty()) reason = texts.Text(key);
     }
     throw EFileError((FileMessage(texts, msgCannotOpenFile, path) + u'\n' + reason).toStdString());
 }

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "editor/KorbeltApplication.h"
+#include "document/gif/ErrorTexts.h"
 #include "platform/Errors.h"
 
 #include <QAction>
@@ -170,8 +171,11 @@ private slots:
         QVERIFY(w);
         QVERIFY(!w->Texts.Text(key).isEmpty()); // the program's language file is read
         QString expected = w->Texts.Text(key).arg(QDir::toNativeSeparators(path));
-        // The reader's own text stays as it is, in whatever language it has.
-        if (withReason) expected += u'\n' + ReaderError(path);
+        // The reader's text follows: in the interface language where the language file has it
+        // (English here), else as the reader gives it.
+        const QString reason = ReaderError(path);
+        const bool unknownVersion = reason == QString::fromUtf8(gif::text::kUnknownVersion);
+        if (withReason) expected += u'\n' + (unknownVersion ? QStringLiteral("Unknown GIF image version") : reason);
         QCOMPARE(ui.errors, QStringList{expected});
         QVERIFY(ui.errors.first().contains(QDir::toNativeSeparators(path)));
         VerifyCleanEmptyEditor(*w);
@@ -180,6 +184,18 @@ private slots:
         // The rest of the start-up still ran.
         QVERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
         QCOMPARE(w->CommandAction(QStringLiteral("N13"))->text(), QStringLiteral("Help an author"));
+        // In Russian the reader's texts stand exactly as the reader gives them.
+        if (withReason && unknownVersion) {
+            w->LoadInterfaceTexts(QStringLiteral("RUS"));
+            QString shown;
+            try {
+                w->OpenDocumentFile(path);
+            } catch (const std::exception& e) {
+                shown = QString::fromUtf8(e.what());
+            }
+            QVERIFY2(shown.endsWith(u'\n' + reason), qPrintable(shown));
+            w->LoadInterfaceTexts(QStringLiteral("EN"));
+        }
     }
 
     void unreadableFileAfterAGoodOneLeavesNoStaleName() {
