@@ -3,6 +3,7 @@
 #include "platform/picture/Jpeg.h"
 #include "platform/picture/Palettes.h"
 #include "platform/picture/Picture.h"
+#include "support/ErrorOf.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -13,15 +14,7 @@
 using namespace korbelt;
 
 namespace {
-template <typename F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using test::ErrorOf;
 
 // A graphic kind for registry tests: remembers which factory made it.
 struct Marker : TGraphic {
