@@ -342,6 +342,7 @@ void RegisterGifDocumentFormat() {
     done = true;
     auto& r = PictureRegistry::Instance();
     r.RegisterFileFormat("gif", "CompuServe GIF Image", [] { return std::make_unique<TGIFImage>(); });
+    r.RegisterClipboardFormat(kGifFileClipboardFormat, [] { return std::make_unique<TGIFImage>(); });
     r.RegisterClipboardFormat(kGifClipboardFormat, [] { return std::make_unique<TGIFImage>(); });
 }
 

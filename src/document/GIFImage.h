@@ -221,8 +221,11 @@ private:
     ColorMapping colorMapping_ = cmFrequency;
 };
 
-// Registers the document for "gif" files and the "GIF Image" clipboard format.
+// Registers the document for "gif" files and the "GIF Image" and "image/gif" clipboard formats.
 void RegisterGifDocumentFormat();
+// The whole document, length-prefixed: what instances of the editor exchange.
 inline const char* const kGifClipboardFormat = "GIF Image";
+// The same GIF data without the prefix, as other programs read and offer GIF pictures.
+inline const char* const kGifFileClipboardFormat = "image/gif";
 
 } // namespace korbelt

@@ -1,5 +1,6 @@
 // The document on the clipboard: "GIF Image" carries the exact frames between
-// instances of the editor; the plain bitmap is there for every other program.
+// instances of the editor; "image/gif" and the plain bitmap are there for
+// every other program.
 #include "GIFImage.h"
 #include "platform/Errors.h"
 #include "platform/picture/BmpFormat.h"
@@ -14,13 +15,17 @@ void TGIFImage::SaveToClipboardFormat(ClipboardData& clip) const {
     std::vector<uint8_t> bitmap = WriteBmp(std::as_const(*frames_[0]).DecodedBitmap());
     // Only frames that need no encoding go on the clipboard as GIF data; the
     // writer's other steps run on a clone, so this document stays as it is.
-    if (std::all_of(frames_.begin(), frames_.end(), [](const auto& f) { return f->HasEncodedData(); }))
-        clip.Set(kGifClipboardFormat, TGIFImage(*this).WriteGifWithLength());
+    if (std::all_of(frames_.begin(), frames_.end(), [](const auto& f) { return f->HasEncodedData(); })) {
+        std::vector<uint8_t> withLength = TGIFImage(*this).WriteGifWithLength();
+        std::vector<uint8_t> plain(withLength.begin() + 4, withLength.end());
+        clip.Set(kGifClipboardFormat, std::move(withLength));
+        clip.Set(kGifFileClipboardFormat, std::move(plain));
+    }
     clip.Set(kBitmapClipboardFormat, std::move(bitmap));
 }
 
 bool TGIFImage::CanLoadClipboardFormat(const ClipboardData& clip) const {
-    return clip.Find(kGifClipboardFormat) || clip.Find(kBitmapClipboardFormat);
+    return clip.Find(kGifClipboardFormat) || clip.Find(kGifFileClipboardFormat) || clip.Find(kBitmapClipboardFormat);
 }
 
 void TGIFImage::LoadFromClipboardFormat(const ClipboardData& clip) {
@@ -31,6 +36,12 @@ void TGIFImage::LoadFromClipboardFormat(const ClipboardData& clip) {
             currentIndex_ = 0;
             if (bitmapBytes) frames_[0]->bitmap_ = ReadBmp(bitmapBytes->data(), bitmapBytes->size());
         }
+        return;
+    }
+    if (const auto* file = clip.Find(kGifFileClipboardFormat)) {
+        // A GIF another program offers: the whole file, first frame current.
+        ReadGif(file->data(), file->size());
+        if (!frames_.empty()) currentIndex_ = 0;
         return;
     }
     if (!bitmapBytes) throw EInvalidGraphic("Unsupported clipboard format");

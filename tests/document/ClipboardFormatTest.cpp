@@ -1,4 +1,6 @@
 #include "GifBuilder.h"
+#include "document/gif/ErrorTexts.h"
+#include "support/ErrorOf.h"
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
 #include "platform/picture/Icon.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace korbelt;
+using korbelt::test::ErrorOf;
 using korbelt::test::GifBuilder;
 
 namespace {
@@ -37,9 +40,13 @@ TEST(ClipboardFormat, AFrameTravelsWithAllItsProperties) {
     single.CopyFrom(frame);
     ClipboardData clip;
     single.SaveToClipboardFormat(clip);
-    ASSERT_EQ(clip.formats.size(), 2u);
+    ASSERT_EQ(clip.formats.size(), 3u);
     EXPECT_EQ(clip.formats[0].first, kGifClipboardFormat);
-    EXPECT_EQ(clip.formats[1].first, kBitmapClipboardFormat);
+    EXPECT_EQ(clip.formats[1].first, kGifFileClipboardFormat);
+    EXPECT_EQ(clip.formats[2].first, kBitmapClipboardFormat);
+    // Other programs get the same GIF data without the length prefix.
+    const auto& prefixed = *clip.Find(kGifClipboardFormat);
+    EXPECT_EQ(*clip.Find(kGifFileClipboardFormat), std::vector<uint8_t>(prefixed.begin() + 4, prefixed.end()));
 
     // The picture holder takes the first format a registered kind reads: ours.
     TPicture picture;
@@ -60,6 +67,33 @@ TEST(ClipboardFormat, AFrameTravelsWithAllItsProperties) {
     EXPECT_TRUE(f.OwnPalette());
     EXPECT_EQ(f.Item().data, frame.Item().data) << "compressed data unchanged";
     EXPECT_EQ(f.DecodedBitmap().Pixel(3, 1), frame.DecodedBitmap().Pixel(3, 1));
+
+    // Saved, the pasted frame's compressed data go out as they came in.
+    target.FrameAt(0).DecodedBitmap(); // decoding for the screen changes nothing either
+    auto written = target.WriteGif();
+    TGIFImage reread;
+    reread.ReadGif(written.data(), written.size());
+    EXPECT_EQ(reread.FrameAt(0).Item().data, frame.Item().data);
+    EXPECT_EQ(reread.FrameAt(0).Item().palette, frame.Item().palette) << "the local table survives";
+    EXPECT_EQ(reread.FrameAt(0).LeftTop(), (TPoint{5, 6}));
+    EXPECT_EQ(reread.FrameAt(0).DelayMs(), 250);
+    EXPECT_EQ(reread.FrameAt(0).CommentLines(), (TextLines{"on the clipboard"}));
+}
+
+TEST(ClipboardFormat, AGifFromAnotherProgramPastesItsFirstFrame) {
+    RegisterStandardPictureFormats();
+    RegisterGifDocumentFormat();
+    auto bytes = RichFile();
+    ClipboardData clip; // what a browser or file manager offers: the file's bytes
+    clip.Set("image/png", {1, 2, 3});
+    clip.Set(kGifFileClipboardFormat, bytes);
+    clip.formats.erase(clip.formats.begin()); // only formats a registered kind reads reach the holder
+    TPicture picture;
+    picture.LoadFromClipboard(clip);
+    auto* pasted = dynamic_cast<TGIFImage*>(picture.Graphic());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->FrameCount(), 2);
+    EXPECT_EQ(pasted->CurrentIndex(), 0);
 }
 
 TEST(ClipboardFormat, AFrameNotYetEncodedLeavesOnlyABitmap) {
@@ -82,20 +116,33 @@ TEST(ClipboardFormat, AFrameNotYetEncodedLeavesOnlyABitmap) {
     EXPECT_EQ(pasted.FrameAt(0).DecodedBitmap().Pixel(2, 1), RGB(10, 200, 30));
 }
 
-TEST(ClipboardFormat, EmptyDocumentPutsNothingAndBadDataFail) {
+TEST(ClipboardFormat, EmptyDocumentPutsNothing) {
     TGIFImage empty;
     ClipboardData clip;
     empty.SaveToClipboardFormat(clip);
     EXPECT_TRUE(clip.formats.empty());
+}
 
-    ClipboardData bad;
-    bad.Set(kGifClipboardFormat, {200, 0, 0, 0, 'G', 'I', 'F'});
-    TGIFImage doc;
-    try {
-        doc.LoadFromClipboardFormat(bad);
-        FAIL() << "no error";
-    } catch (const EReadError& e) {
-        EXPECT_STREQ(e.what(), "Stream read error");
+TEST(ClipboardFormat, MalformedDataGiveTheReadersErrors) {
+    const auto prefixed = [](uint32_t count, std::vector<uint8_t> data) {
+        std::vector<uint8_t> out{uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
+        out.insert(out.end(), data.begin(), data.end());
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> block;
+        std::string error;
+    } cases[] = {
+        {"count beyond the data", prefixed(200, {'G', 'I', 'F'}), gif::text::kStreamRead},
+        {"shorter than the count", {7, 0}, gif::text::kStreamRead},
+        {"no GIF signature", prefixed(6, {'N', 'O', 'T', 'G', 'I', 'F'}), gif::text::kUnknownVersion},
+    };
+    for (const auto& c : cases) {
+        ClipboardData bad;
+        bad.Set(kGifClipboardFormat, c.block);
+        TGIFImage doc;
+        EXPECT_EQ(ErrorOf([&] { doc.LoadFromClipboardFormat(bad); }), c.error) << c.what;
     }
 }
 

@@ -1,11 +1,17 @@
 #include "platform/Errors.h"
 #include "platform/SystemClipboard.h"
+#include "platform/picture/BmpFormat.h"
 #include "platform/picture/Jpeg.h"
 #include "platform/picture/Palettes.h"
 #include "platform/picture/Picture.h"
 #include "support/ErrorOf.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QColor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,13 +100,43 @@ TEST(Picture, ClipboardRoundTripThroughTheDesktopClipboard) {
     EXPECT_EQ(got.Pixel(1, 2), clRed);
     EXPECT_EQ(got.Pixel(0, 0), clBlack);
 
-    // Named formats of our own survive the trip unchanged.
+    EXPECT_TRUE(SystemClipboardOffers(kBitmapClipboardFormat));
+
+    // Named formats that a picture kind reads survive the trip unchanged, in
+    // their order; names nobody registered are not fetched.
+    PictureRegistry::Instance().RegisterClipboardFormat("Test Format", [] { return std::make_unique<TBitmap>(); });
     ClipboardData custom;
-    custom.Set("GIF Image", {1, 2, 3});
+    custom.Set("Test Format", {1, 2, 3});
+    custom.Set("Nobody's Format", {4});
+    custom.Set(kBitmapClipboardFormat, WriteBmp(b));
     WriteSystemClipboard(custom);
     auto back = ReadSystemClipboard();
-    ASSERT_NE(back.Find("GIF Image"), nullptr);
-    EXPECT_EQ(*back.Find("GIF Image"), (std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_EQ(back.formats.size(), 2u);
+    EXPECT_EQ(back.formats[0].first, "Test Format");
+    EXPECT_EQ(back.formats[0].second, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(back.formats[1].first, kBitmapClipboardFormat);
+    EXPECT_TRUE(SystemClipboardOffers("Test Format"));
+    EXPECT_FALSE(SystemClipboardOffers("Other Format"));
+
+    // Another program's PNG arrives as the bitmap format.
+    QImage png(5, 2, QImage::Format_RGB32);
+    png.fill(QColor(10, 20, 30));
+    QByteArray pngBytes;
+    QBuffer buffer(&pngBytes);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    auto* foreign = new QMimeData;
+    foreign->setData(QStringLiteral("image/png"), pngBytes);
+    QGuiApplication::clipboard()->setMimeData(foreign);
+    EXPECT_TRUE(SystemClipboardOffers(kBitmapClipboardFormat));
+    TPicture pasted;
+    pasted.LoadFromClipboard(ReadSystemClipboard());
+    EXPECT_EQ(pasted.ToBitmap().Width(), 5);
+    EXPECT_EQ(pasted.ToBitmap().Pixel(4, 1), RGB(10, 20, 30));
+
+    ClearSystemClipboard();
+    EXPECT_FALSE(SystemClipboardOffers(kBitmapClipboardFormat));
+    EXPECT_TRUE(ReadSystemClipboard().formats.empty());
 }
 
 TEST(Palettes, StockPalettesAndNearestEntries) {
