@@ -59,7 +59,7 @@ public:
 
     // ---- state record ----
     std::unique_ptr<TGIFImage> Document;     // never null
-    std::unique_ptr<TGIFImage> UndoSnapshot; // empty: nothing to undo
+    std::unique_ptr<TGIFImage> UndoSnapshot; // what Undo gives back, while HasUndoSnapshot()
     bool IsModified = false;
     bool IsLoading = false;
     bool IsFillingInspector = false;
@@ -99,6 +99,10 @@ public:
     void FormResize();
     void UpdateInspector();
     bool ClipboardHasPicture() const;
+    // The document as it is now becomes what Undo gives back.
+    void TakeUndoSnapshot();
+    bool HasUndoSnapshot() const { return undoHeld_; }
+    void DropUndoSnapshot();
     // Runs a command of the table through the command runner; false when it
     // was refused (another operation is running) or its work is not built.
     bool RunCommand(CommandId id);
@@ -257,6 +261,7 @@ private:
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation
+    bool undoHeld_ = false;
     int waitDepth_ = 0;
     // The wheel over the thumbnails moves one frame per notch; fine-grained wheels add up to notches.
     void ThumbnailsWheel(const QWheelEvent& event);

@@ -13,10 +13,30 @@
 namespace korbelt {
 
 void Tmain::Context::DocumentReplaced() {
+    // Every frame is a new one: no thumbnail of the old frames may be taken for it.
+    w_.thumbnails_.Clear();
     w_.RepaintThumbnails();
     w_.UpdateTitle();
     w_.UpdateCommandStates();
     w_.UpdateStatusBar();
+}
+
+void Tmain::Context::DetachFromFile() {
+    if (w_.CurrentFileName.isEmpty()) return;
+    w_.proposedFileName_ = w_.CurrentFileName;
+    w_.CurrentFileName.clear();
+    w_.UpdateTitle();
+    w_.UpdateCommandStates();
+}
+
+void Tmain::TakeUndoSnapshot() {
+    UndoSnapshot->CopyFrom(Document.get());
+    undoHeld_ = true;
+}
+
+void Tmain::DropUndoSnapshot() {
+    UndoSnapshot->ClearDocument();
+    undoHeld_ = false;
 }
 
 void Tmain::Context::ShowOptions() {
@@ -51,7 +71,7 @@ void Tmain::UpdateCommandStates() {
     DocumentState state;
     state.frameCount = doc.IsEmpty() ? 0 : doc.FrameCount();
     state.currentIndex = doc.CurrentIndex();
-    state.undoHoldsFrames = !UndoSnapshot->IsEmpty();
+    state.undoHeld = HasUndoSnapshot();
     state.clipboardHasPicture = clipboardHasPicture_;
     state.hasFileName = !CurrentFileName.isEmpty();
     for (const CommandSpec& row : Commands()) SetCommandEnabled(row.id, Holds(row.enabling, state));

@@ -10,6 +10,9 @@ public:
 
     TGIFImage& Document() override { return *w_.Document; }
     TGIFImage& UndoSnapshot() override { return *w_.UndoSnapshot; }
+    void TakeUndoSnapshot() override { w_.TakeUndoSnapshot(); }
+    bool HasUndoSnapshot() const override { return w_.HasUndoSnapshot(); }
+    void DropUndoSnapshot() override { w_.DropUndoSnapshot(); }
     bool IsModified() const override { return w_.IsModified; }
     void SetModified(bool on) override { w_.IsModified = on; }
     QString CurrentFileName() const override { return w_.CurrentFileName; }
@@ -20,6 +23,7 @@ public:
     QString ProposedFileName() const override {
         return w_.CurrentFileName.isEmpty() ? w_.proposedFileName_ : w_.CurrentFileName;
     }
+    void DetachFromFile() override;
 
     void DocumentChanged() override { w_.DocumentChanged(); }
     void DocumentReplaced() override;
@@ -34,6 +38,7 @@ public:
     QWidget* DialogParent() override { return &w_; }
     QString Message(int key) const override { return w_.Message(key); }
     bool ClipboardHasPicture() const override { return w_.clipboardHasPicture_; }
+    void RefreshClipboardState() override { w_.FormActivate(); }
     void AskSaveChanges() override { w_.AskSaveChanges(); }
     void OpenDocumentFile(const QString& path) override { w_.OpenDocumentFile(path); }
     void SetWindowPartVisible(WindowPart part, bool on) override { w_.SetWindowPartVisible(part, on); }

@@ -126,8 +126,9 @@ void Tmain::FormShow() {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) FormActivate();
     });
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            [this] { clipboardHasPicture_ = ClipboardHasPicture(); });
+    // A picture copied in another program is offered at once, and emptying
+    // the clipboard anywhere disables pasting.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FormActivate(); });
     AttachDocumentReactions(*Document);
     SetStatusText(0, Message(msgIdle));
     IsModified = false;
@@ -157,10 +158,11 @@ void Tmain::AttachDocumentReactions(TGIFImage& document) {
     document.OnChange = [this](TGraphic&) { DocumentChanged(); };
 }
 
+// The paste commands follow what the clipboard offers now, each by its own
+// rule (the Edit menu's Paste also needs a frame).
 void Tmain::FormActivate() {
     clipboardHasPicture_ = ClipboardHasPicture();
-    SetCommandEnabled(CommandId::PasteButton, clipboardHasPicture_);
-    SetCommandEnabled(CommandId::Paste, clipboardHasPicture_);
+    UpdateCommandStates();
 }
 
 void Tmain::changeEvent(QEvent* event) {
@@ -270,7 +272,7 @@ void Tmain::OpenDocumentFile(const QString& path) {
     }
     CancelRequested = false;
     IsModified = Document->HasDamage(); // a damaged or truncated file counts as unsaved
-    UndoSnapshot->ClearDocument();
+    DropUndoSnapshot();
     SetStatusText(0, Message(msgIdle));
     if (Document->HasDamage()) {
         // The document no longer matches the file: a plain Save must not
@@ -297,7 +299,7 @@ void Tmain::ResetAfterFailedOpen() {
     CurrentFileName.clear();
     proposedFileName_.clear();
     IsModified = false;
-    UndoSnapshot->ClearDocument();
+    DropUndoSnapshot();
     Document->ClearDocument();
     thumbnails_.Clear();
     SetStatusText(0, Message(msgIdle));

@@ -36,9 +36,10 @@ void Tmain::UpdateTitle() {
     setWindowTitle(title);
 }
 
+// Asks only which formats are offered: it runs on every activation and
+// clipboard change, and another program's picture may be large.
 bool Tmain::ClipboardHasPicture() const {
-    const ClipboardData clip = ReadSystemClipboard();
-    return clip.Find(kGifClipboardFormat) || clip.Find(kBitmapClipboardFormat);
+    return SystemClipboardOffers(kGifClipboardFormat) || SystemClipboardOffers(kBitmapClipboardFormat);
 }
 
 QWidget* Tmain::WindowPartWidget(WindowPart part) const {

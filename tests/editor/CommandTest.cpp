@@ -199,7 +199,7 @@ private slots:
         QTest::addColumn<int>("frames");
         QTest::addColumn<int>("current");
         QTest::addColumn<bool>("named");     // the document has a file name
-        QTest::addColumn<bool>("undo");      // the undo snapshot holds a document
+        QTest::addColumn<bool>("undo");      // an undo snapshot was taken
         QTest::addColumn<bool>("clipboard"); // the clipboard offers a picture
         QTest::addColumn<QList<bool>>("groups");
         QTest::newRow("empty") << 0 << -1 << false << false << false
@@ -229,8 +229,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow(arguments, ui);
         QVERIFY(w);
-        if (undo) w->UndoSnapshot->ReadGifFile(
-            QFile::encodeName(WriteNumberedAnimation(dir_, QStringLiteral("undo.gif"), 2)).toStdString());
+        if (undo) w->TakeUndoSnapshot();
         if (!named) w->CurrentFileName.clear();
         if (current >= 0) w->SelectFrame(current, false);
         w->UpdateCommandStates();

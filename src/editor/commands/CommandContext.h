@@ -23,12 +23,22 @@ public:
     // ---- document state ----
     virtual TGIFImage& Document() = 0;
     virtual TGIFImage& UndoSnapshot() = 0;
+    // One level of undo: the whole document before the last undoable command.
+    // Taking it shares the frames' encoded images and pixels, so it costs one
+    // small record per frame. Held even when the document was empty then, so
+    // undoing the first frames of a new animation gives the empty one back.
+    virtual void TakeUndoSnapshot() = 0;
+    virtual bool HasUndoSnapshot() const = 0;
+    virtual void DropUndoSnapshot() = 0;
     virtual bool IsModified() const = 0;
     virtual void SetModified(bool on) = 0;
     virtual QString CurrentFileName() const = 0;
     virtual void SetCurrentFileName(const QString& path) = 0;
     // Where Save as starts: the file name, or the file a damaged document was read from.
     virtual QString ProposedFileName() const = 0;
+    // The document no longer stands for its file: Save asks for a name and
+    // proposes the old one.
+    virtual void DetachFromFile() = 0;
 
     // ---- refresh ----
     // After a change inside the document: strip, inspector, command states.
@@ -50,6 +60,8 @@ public:
     virtual QWidget* DialogParent() = 0;
     virtual QString Message(int key) const = 0;
     virtual bool ClipboardHasPicture() const = 0;
+    // Looks at the clipboard again and enables the paste commands by what it offers.
+    virtual void RefreshClipboardState() = 0;
     // Returns when there is nothing to save or the user answered Yes or No; throws EAbort on Cancel.
     virtual void AskSaveChanges() = 0;
     virtual void OpenDocumentFile(const QString& path) = 0;

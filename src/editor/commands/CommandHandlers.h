@@ -10,6 +10,22 @@ void OpenCommand(CommandContext& c);
 void SaveCommand(CommandContext& c);
 void SaveAsCommand(CommandContext& c);
 
+// EditCommands.cpp
+void UndoCommand(CommandContext& c);
+void CutCommand(CommandContext& c);
+void CopyCommand(CommandContext& c);
+void PasteCommand(CommandContext& c);
+void PasteAsNewCommand(CommandContext& c);
+void ClearBufferCommand(CommandContext& c);
+
+// FrameCommands.cpp
+void DeleteFrameCommand(CommandContext& c);
+void EraseAllCommand(CommandContext& c);
+void FirstFrameCommand(CommandContext& c);
+void UpFrameCommand(CommandContext& c);
+void DownFrameCommand(CommandContext& c);
+void LastFrameCommand(CommandContext& c);
+
 // WindowCommands.cpp
 void ViewStandardBarCommand(CommandContext& c);
 void ViewFrameBarCommand(CommandContext& c);

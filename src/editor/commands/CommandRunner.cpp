@@ -17,7 +17,7 @@ bool RunCommand(CommandContext& c, const CommandSpec& command) {
         return false;
     }
     const BusyGuard busy(c);
-    if (command.flags & kUndoable) c.UndoSnapshot().CopyFrom(&c.Document());
+    if (command.flags & kUndoable) c.TakeUndoSnapshot();
     try {
         command.handler(c);
     } catch (const EAbort&) {

@@ -35,28 +35,28 @@ const CommandSpec kCommands[] = {
     {Preview,         nullptr,              29,  5,  "Preview",           "Preview",                21, Ctrl(Qt::Key_P),       E::Frame,          kNoFlags,                "Preview1",      "previewbtn", nullptr},
     {Exit,            ExitCommand,          30,  0,  "Exit",              nullptr,                  -1, Qt::ALT | Qt::Key_F4,  E::Always,         kWindowOnly,             "Exit2",         nullptr,      nullptr},
 
-    {Undo,            nullptr,              32,  6,  "Undo",              "Undo last action",       4,  kNone,                 E::AnyDocument,    kNoFlags,                "Undo1",         "undobtn",    nullptr},
-    {Cut,             nullptr,              33,  7,  "Cut",               "Cut frame",              5,  Ctrl(Qt::Key_X),       E::Frame,          kUndoable|kMarksModified,"Cut1",          "cutbtn",     nullptr},
-    {Copy,            nullptr,              34,  8,  "Copy",              "Copy frame",             6,  Ctrl(Qt::Key_C),       E::Frame,          kNoFlags,                "Copy1",         "copybtn",    nullptr},
-    {Paste,           nullptr,              35,  0,  "Paste",             nullptr,                  7,  Ctrl(Qt::Key_V),       E::ClipboardAndFrame, kUndoable|kMarksModified, "Paste1",   nullptr,      nullptr},
-    {PasteButton,     nullptr,               0,  9,  nullptr,             "Paste frame",            7,  kNone,                 E::Clipboard,      kUndoable|kMarksModified,nullptr,         "pastebtn",   nullptr},
-    {PasteAsNew,      nullptr,              36,  0,  "Paste as new",      nullptr,                  -1, kNone,                 E::Clipboard,      kNoFlags,                "Pasteasnew1",   nullptr,      nullptr},
-    {ClearBuffer,     nullptr,              37,  0,  "Clear Buffer",      nullptr,                  -1, kNone,                 E::Always,         kNoFlags,                "ClearBuffer1",  nullptr,      nullptr},
+    {Undo,            UndoCommand,          32,  6,  "Undo",              "Undo last action",       4,  Ctrl(Qt::Key_Z),       E::AnyDocument,    kNoFlags,                "Undo1",         "undobtn",    nullptr},
+    {Cut,             CutCommand,           33,  7,  "Cut",               "Cut frame",              5,  Ctrl(Qt::Key_X),       E::Frame,          kUndoable|kMarksModified,"Cut1",          "cutbtn",     nullptr},
+    {Copy,            CopyCommand,          34,  8,  "Copy",              "Copy frame",             6,  Ctrl(Qt::Key_C),       E::Frame,          kNoFlags,                "Copy1",         "copybtn",    nullptr},
+    {Paste,           PasteCommand,         35,  0,  "Paste",             nullptr,                  7,  Ctrl(Qt::Key_V),       E::ClipboardAndFrame, kNoFlags,              "Paste1",        nullptr,      nullptr},
+    {PasteButton,     PasteCommand,          0,  9,  nullptr,             "Paste frame",            7,  kNone,                 E::Clipboard,      kNoFlags,                nullptr,         "pastebtn",   nullptr},
+    {PasteAsNew,      PasteAsNewCommand,    36,  0,  "Paste as new",      nullptr,                  -1, kNone,                 E::Clipboard,      kNoFlags,                "Pasteasnew1",   nullptr,      nullptr},
+    {ClearBuffer,     ClearBufferCommand,   37,  0,  "Clear Buffer",      nullptr,                  -1, kNone,                 E::Always,         kNoFlags,                "ClearBuffer1",  nullptr,      nullptr},
 
     {EditFrame,       nullptr,              96, 57,  "Edit",              "Edit frame",             19, kNone,                 E::Frame,          kUndoable|kMarksModified,"Edit2",         "edit3",      "Editframe1"},
     {InsertFrame,     nullptr,              41, 11,  "Insert frame",      "Add a new frame",        23, Qt::Key_Insert,        E::AnyDocument,    kUndoable|kMarksModified,"Insertframe1",  "insertbtn",  "Insertframe2"},
-    {DeleteFrame,     nullptr,              42, 12,  "Delete frame",      "Delete frame",           30, Qt::Key_Delete,        E::Frame,          kUndoable|kMarksModified,"Deleteframe1",  "deletebtn",  "Deleteframe2"},
-    {EraseAll,        nullptr,              43, 13,  "Erase",             "Erase all frames",       29, Ctrl(Qt::Key_D),       E::Frame,          kUndoable|kMarksModified,"Erase2",        "clearbtn",   "Erase1"},
+    {DeleteFrame,     DeleteFrameCommand,   42, 12,  "Delete frame",      "Delete frame",           30, Qt::Key_Delete,        E::Frame,          kUndoable|kMarksModified,"Deleteframe1",  "deletebtn",  "Deleteframe2"},
+    {EraseAll,        EraseAllCommand,      43, 13,  "Erase",             "Erase all frames",       29, Ctrl(Qt::Key_D),       E::Frame,          kUndoable|kMarksModified,"Erase2",        "clearbtn",   "Erase1"},
     // One handler, two enabling rules: the tool buttons and the pop-up's
     // moves need a frame to move past, the Frames menu only a frame.
-    {FirstFrame,      nullptr,              44,  0,  "First",             nullptr,                  28, kNone,                 E::Frame,          kUndoable|kMarksModified,"First1",        nullptr,      "Firstframe1"},
-    {FirstFrameButton,nullptr,               0, 14,  nullptr,             "First frame",            28, kNone,                 E::FrameNotFirst,  kUndoable|kMarksModified,nullptr,         "Firstbtn",   nullptr},
-    {UpFrame,         nullptr,              45,  0,  "Up frame",          nullptr,                  27, kNone,                 E::Frame,          kUndoable|kMarksModified,"Up1",           nullptr,      nullptr},
-    {UpFrameStep,     nullptr,              45, 15,  "Move up",           "Up frame",               27, kNone,                 E::FrameNotFirst,  kUndoable|kMarksModified,nullptr,         "upbtn",      "Moveup1"},
-    {DownFrame,       nullptr,              46,  0,  "Down frame",        nullptr,                  31, kNone,                 E::Frame,          kUndoable|kMarksModified,"Down1",         nullptr,      nullptr},
-    {DownFrameStep,   nullptr,              46, 16,  "Move down",         "Down frame",             31, kNone,                 E::FrameNotLast,   kUndoable|kMarksModified,nullptr,         "downbtn",    "Movedown1"},
-    {LastFrame,       nullptr,              47,  0,  "Last",              nullptr,                  24, kNone,                 E::Frame,          kUndoable|kMarksModified,"Last1",         nullptr,      "Lastframe1"},
-    {LastFrameButton, nullptr,               0, 17,  nullptr,             "Last frame",             24, kNone,                 E::FrameNotLast,   kUndoable|kMarksModified,nullptr,         "Lastbtn",    nullptr},
+    {FirstFrame,      FirstFrameCommand,    44,  0,  "First",             nullptr,                  28, kNone,                 E::Frame,          kNoFlags,                "First1",        nullptr,      "Firstframe1"},
+    {FirstFrameButton,FirstFrameCommand,     0, 14,  nullptr,             "First frame",            28, kNone,                 E::FrameNotFirst,  kNoFlags,                nullptr,         "Firstbtn",   nullptr},
+    {UpFrame,         UpFrameCommand,       45,  0,  "Up frame",          nullptr,                  27, kNone,                 E::Frame,          kNoFlags,                "Up1",           nullptr,      nullptr},
+    {UpFrameStep,     UpFrameCommand,       45, 15,  "Move up",           "Up frame",               27, kNone,                 E::FrameNotFirst,  kNoFlags,                nullptr,         "upbtn",      "Moveup1"},
+    {DownFrame,       DownFrameCommand,     46,  0,  "Down frame",        nullptr,                  31, kNone,                 E::Frame,          kNoFlags,                "Down1",         nullptr,      nullptr},
+    {DownFrameStep,   DownFrameCommand,     46, 16,  "Move down",         "Down frame",             31, kNone,                 E::FrameNotLast,   kNoFlags,                nullptr,         "downbtn",    "Movedown1"},
+    {LastFrame,       LastFrameCommand,     47,  0,  "Last",              nullptr,                  24, kNone,                 E::Frame,          kNoFlags,                "Last1",         nullptr,      "Lastframe1"},
+    {LastFrameButton, LastFrameCommand,      0, 17,  nullptr,             "Last frame",             24, kNone,                 E::FrameNotLast,   kNoFlags,                nullptr,         "Lastbtn",    nullptr},
     {FrameNumber,     nullptr,              48, 18,  "Frame number",      "Set the number of frame",25, kNone,                 E::Frame,          kUndoable|kMarksModified,"Framenumber1",  "numbtn",     "Framenumber2"},
     {GetFormat,       nullptr,              49, 19,  "Get Frame format",  "Get frame format",       22, kNone,                 E::Frame,          kNoFlags,                "GetFrameformat2","Getformat1", nullptr},
     {SetFormat,       nullptr,              50, 50,  "Set Frame format",  "Set frame format",       26, kNone,                 E::Frame,          kUndoable|kMarksModified,"SetFrameformat2","Setformat1", nullptr},
@@ -204,7 +204,7 @@ bool Holds(Enabling rule, const DocumentState& s) {
     const bool frame = notEmpty && s.currentIndex >= 0 && s.currentIndex < s.frameCount;
     switch (rule) {
     case E::Always: return true;
-    case E::AnyDocument: return notEmpty || s.undoHoldsFrames;
+    case E::AnyDocument: return notEmpty || s.undoHeld;
     case E::Clipboard: return s.clipboardHasPicture;
     case E::ClipboardAndFrame: return s.clipboardHasPicture && frame;
     case E::NotEmpty: return notEmpty;

@@ -48,7 +48,7 @@ enum class Enabling {
 struct DocumentState {
     int frameCount = 0;
     int currentIndex = -1;
-    bool undoHoldsFrames = false;
+    bool undoHeld = false;
     bool clipboardHasPicture = false;
     bool hasFileName = false;
 };
