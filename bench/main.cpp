@@ -1,4 +1,5 @@
-// korbelt-bench: our LZW codec against giflib on the large test animations.
+// korbelt-bench: our LZW codec against giflib on the large test animations,
+// and the cost of the editor's undo snapshot on them.
 // All contenders run in the same process, taking turns, and the table shows the
 // median of several runs in megapixels per second, with the ratio ours/giflib.
 //
@@ -8,6 +9,7 @@
 // korbelt-bench-data fills (`make bench` runs it first).
 #include "Contenders.h"
 #include "GifFrames.h"
+#include "UndoBench.h"
 
 #include <gif_lib.h>
 
@@ -170,5 +172,6 @@ int main(int argc, char** argv) {
                         r.peakKb * 1024.0 / r.pixels, r.peakKb / 1024.0 > budget ? "  OVER BUDGET" : "");
         }
     }
+    ReportUndoSnapshots(files, reps);
     return status;
 }

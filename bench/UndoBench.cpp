@@ -1,0 +1,85 @@
+#include "UndoBench.h"
+
+#include "document/GIFImage.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace korbelt::bench {
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Heap in use, large blocks from the system included.
+size_t HeapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// The peer: one copy of every decoded pixel, into memory reused between runs.
+double CopyPixels(TGIFImage& doc, std::vector<uint8_t>& into) {
+    const auto t0 = std::chrono::steady_clock::now();
+    size_t at = 0;
+    for (int i = 0; i < doc.FrameCount(); ++i) {
+        const TBitmap& b = std::as_const(doc.FrameAt(i)).DecodedBitmap();
+        const size_t bytes = size_t(b.Stride()) * size_t(b.Height());
+        if (into.size() < at + bytes) into.resize(at + bytes);
+        std::memcpy(into.data() + at, b.ConstBits(), bytes);
+        at += bytes;
+    }
+    return Seconds(t0);
+}
+
+} // namespace
+
+void ReportUndoSnapshots(const std::vector<std::string>& files, int reps) {
+    std::printf("\nUndo on the opened animation (every frame decoded, as in the editor): median of %d runs, ms;\n"
+                "peer = copying every decoded pixel once; heap = what the snapshot adds, MB\n",
+                reps);
+    std::printf("%-30s %6s %10s %10s %12s %10s %10s\n", "file", "frames", "snapshot", "undo", "pixel copy",
+                "ratio", "heap MB");
+    for (const std::string& path : files) {
+        TGIFImage doc;
+        doc.ReadGifFile(path);
+        doc.DecodeFrames();
+        std::vector<double> snapshot, undo, copy;
+        std::vector<uint8_t> pixels;
+        double heapMb = 0;
+        for (int r = 0; r < reps; ++r) {
+            const size_t before = HeapBytes();
+            auto t0 = std::chrono::steady_clock::now();
+            auto held = std::make_unique<TGIFImage>();
+            held->CopyFrom(&doc); // TakeUndoSnapshot
+            snapshot.push_back(Seconds(t0));
+            heapMb = double(HeapBytes() - before) / (1024.0 * 1024.0);
+            t0 = std::chrono::steady_clock::now();
+            doc.ClearDocument(); // Undo
+            doc.CopyFrom(held.get());
+            held->ClearDocument();
+            undo.push_back(Seconds(t0));
+            copy.push_back(CopyPixels(doc, pixels));
+        }
+        const double s = Median(snapshot) * 1000, u = Median(undo) * 1000, c = Median(copy) * 1000;
+        std::printf("%-30s %6d %10.2f %10.2f %12.2f %9.0fx %10.2f\n",
+                    std::filesystem::path(path).filename().string().c_str(), doc.FrameCount(), s, u, c, c / s,
+                    heapMb);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace korbelt::bench
