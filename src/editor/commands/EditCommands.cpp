@@ -35,7 +35,6 @@ void CopyCommand(CommandContext& c) {
     TGIFImage& doc = c.Document();
     if (doc.IsEmpty() || doc.CurrentIndex() < 0) return;
     TGIFImage single;
-    single.SetDefaultColorMapping(doc.DefaultColorMapping());
     single.CopyFrom(doc.FrameAt(doc.CurrentIndex()));
     ClipboardData clip;
     single.SaveToClipboardFormat(clip);
