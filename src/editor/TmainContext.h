@@ -20,6 +20,8 @@ public:
         w_.CurrentFileName = path;
         w_.proposedFileName_.clear();
     }
+    uint16_t NewFrameDelayMs() const override { return w_.NewFrameDelayMs; }
+    uint8_t NewFrameDisposal() const override { return w_.NewFrameDisposal; }
     QString ProposedFileName() const override {
         return w_.CurrentFileName.isEmpty() ? w_.proposedFileName_ : w_.CurrentFileName;
     }
@@ -29,6 +31,9 @@ public:
     void DocumentReplaced() override;
     void ShowIdleStatus() override { w_.SetStatusText(0, w_.Message(msgIdle)); }
 
+    void ShowProgress(ProgressStage stage, int percent, const std::string& message) override {
+        w_.ShowProgress(stage, percent, message);
+    }
     void PushWaitCursor() override { w_.PushWaitCursor(); }
     void PopWaitCursor() override { w_.PopWaitCursor(); }
     bool IsBusy() const override { return w_.busy_; }

@@ -1,6 +1,8 @@
 #include "UiServices.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace korbelt {
@@ -32,6 +34,16 @@ QString QtUiServices::AskSaveFileName(QWidget* parent, const QString& startPath,
 QString QtUiServices::AskOpenFileName(QWidget* parent, const QString& filter) {
     const QStringList chosen = QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
     return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QStringList QtUiServices::AskOpenFileNames(QWidget* parent, const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+}
+
+QString QtUiServices::AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, preset, &ok);
+    return ok ? answer : preset;
 }
 
 } // namespace korbelt

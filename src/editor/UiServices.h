@@ -3,6 +3,7 @@
 // message boxes; tests replace them with scripted answers and a record of
 // what would have been shown.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -23,6 +24,10 @@ public:
     virtual QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) = 0;
     // The open dialog: the first chosen file name, or empty when cancelled.
     virtual QString AskOpenFileName(QWidget* parent, const QString& filter) = 0;
+    // The open dialog allowing several files: the chosen names in the dialog's order, empty when cancelled.
+    virtual QStringList AskOpenFileNames(QWidget* parent, const QString& filter) = 0;
+    // A one-line input box; Cancel gives back `preset`.
+    virtual QString AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) = 0;
 };
 
 class QtUiServices final : public UiServices {
@@ -32,6 +37,8 @@ public:
     Answer AskYesNoCancel(QWidget* parent, const QString& question) override;
     QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) override;
     QString AskOpenFileName(QWidget* parent, const QString& filter) override;
+    QStringList AskOpenFileNames(QWidget* parent, const QString& filter) override;
+    QString AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) override;
 };
 
 // The application title; the base of the main window's caption and the title of its boxes.

@@ -40,6 +40,18 @@ public:
         return openNames.isEmpty() ? QString() : openNames.takeFirst();
     }
     int openDialogs = 0;
+    QList<QStringList> openManyNames; // answers of the several-files open dialog; none left: cancelled
+    QStringList openFilters;          // the filters the several-files dialog was shown with
+    QStringList texts;                // answers of input boxes; none left: Cancel (the preset comes back)
+    QStringList prompts;              // "title|prompt|preset" of every input box shown
+    QStringList AskOpenFileNames(QWidget*, const QString& filter) override {
+        openFilters << filter;
+        return openManyNames.isEmpty() ? QStringList() : openManyNames.takeFirst();
+    }
+    QString AskText(QWidget*, const QString& title, const QString& prompt, const QString& preset) override {
+        prompts << title + u'|' + prompt + u'|' + preset;
+        return texts.isEmpty() ? preset : texts.takeFirst();
+    }
 };
 
 struct FrameSpec {

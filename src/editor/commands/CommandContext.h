@@ -34,6 +34,9 @@ public:
     virtual void SetModified(bool on) = 0;
     virtual QString CurrentFileName() const = 0;
     virtual void SetCurrentFileName(const QString& path) = 0;
+    // What frames inserted from pictures get (the New dialog sets them).
+    virtual uint16_t NewFrameDelayMs() const = 0;
+    virtual uint8_t NewFrameDisposal() const = 0;
     // Where Save as starts: the file name, or the file a damaged document was read from.
     virtual QString ProposedFileName() const = 0;
     // The document no longer stands for its file: Save asks for a name and
@@ -48,6 +51,8 @@ public:
     virtual void ShowIdleStatus() = 0;
 
     // ---- long operations ----
+    // The window's reaction to a picture's or the codec's progress (bar, status text, events pumped).
+    virtual void ShowProgress(ProgressStage stage, int percent, const std::string& message) = 0;
     virtual void PushWaitCursor() = 0;
     virtual void PopWaitCursor() = 0;
     // True while a command or an opening runs; events pumped for its progress

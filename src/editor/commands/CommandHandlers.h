@@ -19,12 +19,14 @@ void PasteAsNewCommand(CommandContext& c);
 void ClearBufferCommand(CommandContext& c);
 
 // FrameCommands.cpp
+void InsertFrameCommand(CommandContext& c);
 void DeleteFrameCommand(CommandContext& c);
 void EraseAllCommand(CommandContext& c);
 void FirstFrameCommand(CommandContext& c);
 void UpFrameCommand(CommandContext& c);
 void DownFrameCommand(CommandContext& c);
 void LastFrameCommand(CommandContext& c);
+void FrameNumberCommand(CommandContext& c);
 
 // WindowCommands.cpp
 void ViewStandardBarCommand(CommandContext& c);

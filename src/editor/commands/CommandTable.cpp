@@ -44,7 +44,7 @@ const CommandSpec kCommands[] = {
     {ClearBuffer,     ClearBufferCommand,   37,  0,  "Clear Buffer",      nullptr,                  -1, kNone,                 E::Always,         kNoFlags,                "ClearBuffer1",  nullptr,      nullptr},
 
     {EditFrame,       nullptr,              96, 57,  "Edit",              "Edit frame",             19, kNone,                 E::Frame,          kUndoable|kMarksModified,"Edit2",         "edit3",      "Editframe1"},
-    {InsertFrame,     nullptr,              41, 11,  "Insert frame",      "Add a new frame",        23, Qt::Key_Insert,        E::AnyDocument,    kUndoable|kMarksModified,"Insertframe1",  "insertbtn",  "Insertframe2"},
+    {InsertFrame,     InsertFrameCommand,   41, 11,  "Insert frame",      "Add a new frame",        23, Qt::Key_Insert,        E::AnyDocument,    kNoFlags,                "Insertframe1",  "insertbtn",  "Insertframe2"},
     {DeleteFrame,     DeleteFrameCommand,   42, 12,  "Delete frame",      "Delete frame",           30, Qt::Key_Delete,        E::Frame,          kUndoable|kMarksModified,"Deleteframe1",  "deletebtn",  "Deleteframe2"},
     {EraseAll,        EraseAllCommand,      43, 13,  "Erase",             "Erase all frames",       29, Ctrl(Qt::Key_D),       E::Frame,          kUndoable|kMarksModified,"Erase2",        "clearbtn",   "Erase1"},
     // One handler, two enabling rules: the tool buttons and the pop-up's
@@ -57,7 +57,7 @@ const CommandSpec kCommands[] = {
     {DownFrameStep,   DownFrameCommand,     46, 16,  "Move down",         "Down frame",             31, kNone,                 E::FrameNotLast,   kNoFlags,                nullptr,         "downbtn",    "Movedown1"},
     {LastFrame,       LastFrameCommand,     47,  0,  "Last",              nullptr,                  24, kNone,                 E::Frame,          kNoFlags,                "Last1",         nullptr,      "Lastframe1"},
     {LastFrameButton, LastFrameCommand,      0, 17,  nullptr,             "Last frame",             24, kNone,                 E::FrameNotLast,   kNoFlags,                nullptr,         "Lastbtn",    nullptr},
-    {FrameNumber,     nullptr,              48, 18,  "Frame number",      "Set the number of frame",25, kNone,                 E::Frame,          kUndoable|kMarksModified,"Framenumber1",  "numbtn",     "Framenumber2"},
+    {FrameNumber,     FrameNumberCommand,   48, 18,  "Frame number",      "Set the number of frame",25, kNone,                 E::Frame,          kNoFlags,                "Framenumber1",  "numbtn",     "Framenumber2"},
     {GetFormat,       nullptr,              49, 19,  "Get Frame format",  "Get frame format",       22, kNone,                 E::Frame,          kNoFlags,                "GetFrameformat2","Getformat1", nullptr},
     {SetFormat,       nullptr,              50, 50,  "Set Frame format",  "Set frame format",       26, kNone,                 E::Frame,          kUndoable|kMarksModified,"SetFrameformat2","Setformat1", nullptr},
     {SetFormatToAll,  nullptr,              51,  0,  "Set format to all frames", nullptr,           -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"Setformattoall1",nullptr,     nullptr},

@@ -1,6 +1,16 @@
 // The Frames menu's commands that change the list of frames.
 #include "CommandContext.h"
 #include "CommandHandlers.h"
+#include "CommandRunner.h"
+#include "editor/InterfaceTexts.h"
+#include "editor/UiServices.h"
+#include "platform/Errors.h"
+#include "platform/picture/ExtendedFormats.h"
+#include "platform/picture/Picture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
 
 namespace korbelt {
 
@@ -33,5 +43,90 @@ void FirstFrameCommand(CommandContext& c) { MoveCurrentFrame(c, 0); }
 void UpFrameCommand(CommandContext& c) { MoveCurrentFrame(c, c.Document().CurrentIndex() - 1); }
 void DownFrameCommand(CommandContext& c) { MoveCurrentFrame(c, c.Document().CurrentIndex() + 1); }
 void LastFrameCommand(CommandContext& c) { MoveCurrentFrame(c, c.Document().FrameCount() - 1); }
+
+} // namespace korbelt
+
+namespace korbelt {
+
+namespace {
+
+// The insert dialog's filter: every kind the command reads, together first,
+// then one entry per kind, and any file last (the content decides).
+QString InsertPictureFilter() {
+    QStringList all{QStringLiteral("*.png"), QStringLiteral("*.gif"), QStringLiteral("*.jpg"),
+                    QStringLiteral("*.jpeg"), QStringLiteral("*.bmp"), QStringLiteral("*.ico"),
+                    QStringLiteral("*.emf"), QStringLiteral("*.wmf")};
+    QStringList entries{QStringLiteral("Portable Network Graphics (*.png)"), QStringLiteral("GIF Image (*.gif)"),
+                        QStringLiteral("CompuServe GIF Image (*.gif)"), QStringLiteral("JPEG Image File (*.jpg)"),
+                        QStringLiteral("JPEG Image File (*.jpeg)"), QStringLiteral("Bitmaps (*.bmp)"),
+                        QStringLiteral("Icons (*.ico)"), QStringLiteral("Enhanced Metafiles (*.emf)"),
+                        QStringLiteral("Metafiles (*.wmf)")};
+    for (const ExtendedFormat& format : ExtendedFormats()) {
+        if (!format.registersExtensions || format.extensions.front() == "png") continue;
+        QStringList patterns;
+        for (const std::string& ext : format.extensions) patterns << QStringLiteral("*.") + QString::fromStdString(ext);
+        all << patterns;
+        entries << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(format.name), patterns.join(u' '));
+    }
+    return QStringLiteral("All (%1);;%2;;All files (*)").arg(all.join(u' '), entries.join(QStringLiteral(";;")));
+}
+
+// Shows the status text of the idle window when the command ends, whichever way.
+struct IdleAtEnd {
+    CommandContext& c;
+    ~IdleAtEnd() { c.ShowIdleStatus(); }
+};
+
+} // namespace
+
+void InsertFrameCommand(CommandContext& c) {
+    const QStringList files = c.Ui().AskOpenFileNames(c.DialogParent(), InsertPictureFilter());
+    if (files.isEmpty()) return;
+    QCoreApplication::processEvents(); // the dialog is gone from the screen before the work starts
+    const WaitCursorGuard wait(c);
+    const IdleAtEnd idle{c};
+    // One snapshot for the whole insertion: one Undo removes every frame it added.
+    c.TakeUndoSnapshot();
+    TGIFImage& doc = c.Document();
+    for (const QString& file : files) {
+        TPicture picture;
+        picture.OnProgress = [&c](ProgressStage stage, int percent, const std::string& message) {
+            c.ShowProgress(stage, percent, message);
+        };
+        try {
+            LoadPictureFile(picture, QFile::encodeName(file).toStdString());
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The rest of the chosen files are skipped; the frames added so far stay.
+            throw EReadError((c.Message(msgCannotOpenFile).arg(file) + u'\n' + QString::fromUtf8(e.what())).toStdString());
+        }
+        if (picture.Empty()) continue;
+        const int index = doc.AppendFrame(picture.Graphic());
+        doc.FrameAt(index).SetDelayMs(c.NewFrameDelayMs());
+        doc.FrameAt(index).SetDisposalMode(c.NewFrameDisposal());
+        c.SetModified(true);
+        c.DocumentChanged();
+        doc.EncodeFrames();
+    }
+}
+
+void FrameNumberCommand(CommandContext& c) {
+    TGIFImage& doc = c.Document();
+    if (doc.FrameCount() == 0) return;
+    const QString preset = QString::number(doc.CurrentIndex() + 1);
+    const QString answer =
+        c.Ui().AskText(c.DialogParent(), c.Message(msgFrameNumberTitle), c.Message(msgFrameNumberPrompt), preset);
+    // Cancel gives the preset back: the frame stays where it is, and so does the modified flag.
+    if (answer.isEmpty() || answer == preset) return;
+    bool isNumber = false;
+    const int number = answer.trimmed().toInt(&isNumber);
+    if (!isNumber) throw EConvertError(Format("'%s' is not a valid integer value", answer.toUtf8().constData()));
+    if (number < 1 || number > doc.FrameCount()) throw EListError(Format("List index out of bounds (%d)", number - 1));
+    c.TakeUndoSnapshot();
+    doc.ShiftFrame(doc.CurrentIndex(), number - 1);
+    c.SetModified(true);
+    c.DocumentChanged();
+}
 
 } // namespace korbelt

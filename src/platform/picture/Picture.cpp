@@ -1,6 +1,8 @@
 #include "Picture.h"
 
 #include "Canvas.h"
+#include "ExtendedFormats.h"
+#include "ExtendedImage.h"
 #include "Icon.h"
 #include "Jpeg.h"
 #include "../Errors.h"
@@ -77,6 +79,17 @@ void TPicture::LoadFromFile(const std::string& path) {
     g->OnProgress = OnProgress;
     g->LoadFromFile(path);
     graphic_ = std::move(g);
+}
+
+void LoadPictureFile(TPicture& picture, const std::string& path) {
+    if (const ExtendedFormat* format = RecogniseExtendedFormat(path)) {
+        auto image = std::make_unique<TExtendedImage>(format);
+        image->OnProgress = picture.OnProgress;
+        image->LoadFromFile(path);
+        picture.SetGraphic(std::move(image));
+        return;
+    }
+    picture.LoadFromFile(path);
 }
 
 void TPicture::SaveToFile(const std::string& path) const {

@@ -76,6 +76,11 @@ private:
     std::unique_ptr<TGraphic> graphic_;
 };
 
+// Loads a picture file into `picture`: the extended image-format library when
+// it recognises the content (whatever the extension says), otherwise the kind
+// registered for the file's extension. `picture.OnProgress` follows the load.
+void LoadPictureFile(TPicture& picture, const std::string& path);
+
 // Copies any picture into a new bitmap: a bitmap by sharing its pixels, other kinds
 // through their own conversion, or drawn onto a device bitmap of their size.
 TBitmap CopyToBitmap(const TGraphic& g);

@@ -36,6 +36,8 @@ public:
     Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
     QString AskSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString AskOpenFileName(QWidget*, const QString&) override { return {}; }
+    QStringList AskOpenFileNames(QWidget*, const QString&) override { return {}; }
+    QString AskText(QWidget*, const QString&, const QString&, const QString& preset) override { return preset; }
 };
 
 long PeakRssKiB() {
