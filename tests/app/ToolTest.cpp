@@ -216,3 +216,60 @@ TEST(Tool, RoundtripWritesAFileThatReadsBackTheSame) {
     EXPECT_EQ(RunTool({"roundtrip", unreadable, out}).code, 2);
     EXPECT_EQ(RunTool({"roundtrip", in, (dir.path / "no" / "dir.gif").string()}).code, 2);
 }
+
+TEST(Tool, MakeBuildsAnAnimationFromPicturesOfSeveralKinds) {
+    TempDir dir;
+    const auto picture = [&](const char* name, int w, int h, Qt::GlobalColor color) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(color);
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(image.save(QString::fromStdString(path))) << name;
+        return path;
+    };
+    const std::string png = picture("a.png", 20, 10, Qt::red), jpeg = picture("b.jpg", 16, 8, Qt::white),
+                      bmp = picture("c.bmp", 3, 7, Qt::blue), out = (dir / "made.gif").string();
+    Result r = RunTool({"make", "--delay", "10", "--disposal", "2", "--mapping", "cut-666", png, jpeg, bmp, out});
+    ASSERT_EQ(r.code, 0) << r.err;
+    TGIFImage made;
+    made.ReadGifFile(out);
+    ASSERT_EQ(made.FrameCount(), 3);
+    const std::pair<int, int> sizes[] = {{20, 10}, {16, 8}, {3, 7}};
+    for (int i = 0; i < 3; ++i) {
+        TGIFFrame& f = made.FrameAt(i);
+        EXPECT_EQ(f.PixelWidth(), sizes[i].first) << i;
+        EXPECT_EQ(f.PixelHeight(), sizes[i].second) << i;
+        EXPECT_EQ(f.DelayMs(), 100) << i;
+        EXPECT_EQ(f.DisposalMode(), 2) << i;
+    }
+    EXPECT_EQ(made.FrameAt(0).DecodedBitmap().Pixel(19, 9), clRed);
+    EXPECT_EQ(made.FrameAt(2).DecodedBitmap().Pixel(0, 0), clBlue);
+    // The mapping option reaches the encoder: in gray, red is a gray.
+    ASSERT_EQ(RunTool({"make", "--mapping", "gray", png, out}).code, 0);
+    TGIFImage gray;
+    gray.ReadGifFile(out);
+    const TColor c = gray.FrameAt(0).DecodedBitmap().Pixel(0, 0);
+    EXPECT_TRUE(GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c) && c != clBlack) << std::hex << c;
+
+    // Wrong usage is 64 with the reason; an unreadable input is 2 and writes nothing.
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"make", "--delay", "-5", png, out}, 64, "--delay must be from 0 to 6553, not -5"},
+        {{"make", "--delay", "ten", png, out}, 64, "--delay needs a whole number"},
+        {{"make", "--disposal", "8", png, out}, 64, "--disposal must be from 0 to 7"},
+        {{"make", "--mapping", "best", png, out}, 64, "unknown --mapping \"best\""},
+        {{"make", "--speed", "1", png, out}, 64, "unknown option --speed"},
+        {{"make", png}, 64, "at least one picture and the output file"},
+        {{"make", "--delay"}, 64, "--delay needs a value"},
+        {{"make", png, (dir / "missing.png").string(), (dir / "not-written.gif").string()}, 2, "missing.png"},
+    };
+    for (const auto& c : cases) {
+        Result bad = RunTool(c.args);
+        EXPECT_EQ(bad.code, c.code) << c.says;
+        EXPECT_NE(bad.err.find(c.says), std::string::npos) << bad.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "not-written.gif"));
+    EXPECT_EQ(RunTool({"--help"}).code, 0);
+}

@@ -2,6 +2,8 @@
 
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
+#include "platform/picture/ExtendedFormats.h"
+#include "platform/picture/Picture.h"
 #include "platform/picture/QtImage.h"
 
 #include <QDir>
@@ -9,16 +11,101 @@
 
 #include <cstdio>
 #include <ostream>
+#include <stdexcept>
 
 namespace korbelt::tool {
 
 namespace {
 const char* const kUsage =
-    "usage: korbelt-tool COMMAND ...\n"
+    "usage: korbelt-tool COMMAND [OPTION...] FILE...\n"
     "  info FILE            the animation's properties and every frame's\n"
-    "  check FILE...        decode every frame; exit 0 intact, 1 damaged, 2 unreadable\n"
+    "  check FILE...        decode every frame\n"
     "  frames FILE DIR      every frame's own rectangle as DIR/0000.png, 0001.png, ...\n"
-    "  roundtrip IN OUT     read IN, decode every frame, write it to OUT\n";
+    "  roundtrip IN OUT     read IN, decode every frame, write it to OUT\n"
+    "  make [--delay HUNDREDTHS] [--disposal N] [--mapping NAME] PICTURE... OUT.gif\n"
+    "                       an animation of the pictures (GIF, PNG, JPEG, BMP, ICO, EMF, WMF, TIFF,\n"
+    "                       Targa, PCX, Photoshop, SGI, portable maps ...), one frame each, as the\n"
+    "                       editor's Insert frame makes them\n"
+    "Conventions: options come before the files, the output file comes last; a number after an option\n"
+    "is its value, negative or not. --mapping chooses how pictures with more than 256 colours are\n"
+    "mapped: frequency (default), median-cut, cut-784, cut-666, tripel, gray.\n"
+    "Exit status: 0 done; 1 done, but an input had damaged frames; 2 an input could not be read or the\n"
+    "output not written; 64 wrong usage.\n";
+
+// Wrong usage: the message, then exit status 64.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int NumberOption(const std::string& option, const std::string& value, int low, int high) {
+    size_t used = 0;
+    int n = 0;
+    try {
+        n = std::stoi(value, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != value.size()) throw UsageError(option + " needs a whole number, not \"" + value + "\"");
+    if (n < low || n > high)
+        throw UsageError(option + " must be from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
+                         value);
+    return n;
+}
+
+ColorMapping MappingOption(const std::string& name) {
+    static const std::pair<const char*, ColorMapping> names[] = {
+        {"frequency", cmFrequency}, {"median-cut", cmMedianCut}, {"cut-784", cmCut784},
+        {"cut-666", cmCut666},      {"tripel", cmTripel},        {"gray", cmGray}};
+    for (const auto& [text, mapping] : names)
+        if (name == text) return mapping;
+    throw UsageError("unknown --mapping \"" + name + "\" (frequency, median-cut, cut-784, cut-666, tripel, gray)");
+}
+
+// Each picture becomes a frame the way the editor's Insert frame makes it.
+int Make(const std::vector<std::string>& args, std::ostream& err) {
+    // The same kinds, registered in the same order, as in the editor.
+    RegisterStandardPictureFormats();
+    RegisterExtendedFormats();
+    RegisterGifDocumentFormat();
+    int delay = 0, disposal = 0;
+    ColorMapping mapping = cmFrequency;
+    size_t i = 0;
+    for (; i < args.size() && args[i].rfind("--", 0) == 0; i += 2) {
+        const std::string& option = args[i];
+        if (i + 1 >= args.size()) throw UsageError(option + " needs a value");
+        const std::string& value = args[i + 1];
+        if (option == "--delay") delay = NumberOption(option, value, 0, 6553);
+        else if (option == "--disposal") disposal = NumberOption(option, value, 0, 7);
+        else if (option == "--mapping") mapping = MappingOption(value);
+        else throw UsageError("unknown option " + option);
+    }
+    if (args.size() - i < 2) throw UsageError("make needs at least one picture and the output file");
+    const std::string out = args.back();
+    TGIFImage doc;
+    doc.SetDefaultColorMapping(mapping);
+    bool damaged = false;
+    for (; i + 1 < args.size(); ++i) {
+        TPicture picture;
+        try {
+            LoadPictureFile(picture, args[i]);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(args[i] + ": " + e.what());
+        }
+        if (picture.Empty()) {
+            err << "korbelt-tool: " << args[i] << ": the picture is empty; no frame made\n";
+            damaged = true;
+            continue;
+        }
+        if (const auto* gif = dynamic_cast<const TGIFImage*>(picture.Graphic()); gif && gif->HasDamage()) damaged = true;
+        const int index = doc.AppendFrame(picture.Graphic());
+        doc.FrameAt(index).SetDelayMs(uint16_t(delay * 10));
+        doc.FrameAt(index).SetDisposalMode(uint8_t(disposal));
+    }
+    if (doc.FrameCount() == 0) throw std::runtime_error("no picture gave a frame; " + out + " not written");
+    doc.EncodeFrames();
+    doc.WriteGifFile(out);
+    return damaged ? 1 : 0;
+}
 
 std::string ColorText(TColor c) {
     if (c == clNone) return "none";
@@ -158,11 +245,19 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 64;
     }
     const std::string& cmd = args[0];
+    if (cmd == "--help" || cmd == "help") {
+        out << kUsage;
+        return 0;
+    }
     try {
+        if (cmd == "make") return Make({args.begin() + 1, args.end()}, err);
         if (cmd == "info" && args.size() == 2) return Info(args[1], out);
         if (cmd == "check" && args.size() >= 2) return Check({args.begin() + 1, args.end()}, out);
         if (cmd == "frames" && args.size() == 3) return Frames(args[1], args[2]);
         if (cmd == "roundtrip" && args.size() == 3) return Roundtrip(args[1], args[2]);
+    } catch (const UsageError& e) {
+        err << "korbelt-tool: " << e.what() << "\n" << kUsage;
+        return 64;
     } catch (const std::exception& e) {
         err << "korbelt-tool: " << e.what() << "\n";
         return 2;
