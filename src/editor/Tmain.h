@@ -44,6 +44,7 @@ namespace korbelt {
 
 class TPaintBox;
 class Topt;
+class Tpropdlg;
 class TProgressBar;
 class UiServices;
 
@@ -70,8 +71,7 @@ public:
     int LastProgress = 0;
     uint16_t NewFrameDelayMs = 0;
     uint8_t NewFrameDisposal = 0;
-    QStringList FormatValues;  // the frame-format buffer
-    QStringList FormatComment;
+    FrameFormatBuffer FrameFormat; // "Get frame format" fills it; it lives for the whole run
     InterfaceTexts Texts;      // filled by the language loader
 
     // ---- start-up and shut-down ----
@@ -130,6 +130,7 @@ public:
     // hints and lists of all windows and into the message texts.
     void LoadInterfaceTexts(const QString& code);
     Topt* OptionsDialog(); // created with the first use, lives as long as the window
+    Tpropdlg* FrameFormatDialog(); // the same
     void DropFiles(const QStringList& paths);
 
     // ---- command handlers: each forwards to its row of the command table ----
@@ -258,6 +259,7 @@ private:
     QStringList arguments_;
     bool showHandled_ = false, started_ = false, reflectPosition_ = false;
     Topt* opt_ = nullptr;
+    Tpropdlg* propdlg_ = nullptr;
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation

@@ -4,9 +4,11 @@
 #include "TmainContext.h"
 
 #include "Topt.h"
+#include "Tpropdlg.h"
 #include "commands/CommandRunner.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
 
@@ -37,6 +39,29 @@ void Tmain::TakeUndoSnapshot() {
 void Tmain::DropUndoSnapshot() {
     UndoSnapshot->ClearDocument();
     undoHeld_ = false;
+}
+
+void Tmain::Context::ShowFrameFormatDialog(bool toAll) {
+    Tpropdlg* dialog = w_.FrameFormatDialog();
+    dialog->ApplyToAll = toAll;
+    dialog->show();
+    dialog->raise();
+}
+
+Tpropdlg* Tmain::FrameFormatDialog() {
+    if (!propdlg_) {
+        propdlg_ = new Tpropdlg(this);
+        // Apply changes the document: refused, like any command, while another one runs.
+        connect(propdlg_, &Tpropdlg::applyRequested, this, [this](bool toAll) {
+            if (busy_) {
+                QApplication::beep();
+                return;
+            }
+            const BusyGuard busy(*context_);
+            ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll);
+        });
+    }
+    return propdlg_;
 }
 
 void Tmain::Context::ShowOptions() {

@@ -49,6 +49,8 @@ public:
     void SetWindowPartVisible(WindowPart part, bool on) override { w_.SetWindowPartVisible(part, on); }
     bool IsWindowPartVisible(WindowPart part) const override { return w_.IsWindowPartVisible(part); }
     void ShowOptions() override;
+    FrameFormatBuffer& FrameFormat() override { return w_.FrameFormat; }
+    void ShowFrameFormatDialog(bool toAll) override;
     void CloseWindow() override { w_.close(); }
 
 private:

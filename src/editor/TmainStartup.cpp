@@ -111,8 +111,8 @@ void Tmain::showEvent(QShowEvent* event) {
 // animation, thank-you text, about, apply properties, video compression. Each
 // joins the creation in main() when it is built.
 void Tmain::FormShow() {
-    FormatValues.clear();
-    FormatComment.clear();
+    FrameFormat = {};
+    FrameFormatDialog();
     ProgramFolder = QCoreApplication::applicationDirPath();
     LoadSettings();
     LoadRecentFiles();

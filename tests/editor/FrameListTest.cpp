@@ -1,8 +1,11 @@
 // Inserting frames from picture files and giving a frame a new number.
 #include "TestSupport.h"
 #include "document/GIFImage.h"
+#include "editor/Tpropdlg.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -151,6 +154,109 @@ private slots:
         QCOMPARE(w->IsModified, modified);
         QCOMPARE(w->HasUndoSnapshot(), modified);
         if (modified) QCOMPARE(w->Document->CurrentIndex(), after.indexOf(30));
+        w->IsModified = false;
+    }
+
+    // Get on frame 2, Set to all with only "Duration ": every frame gets frame 2's
+    // delay and keeps everything else.
+    void setFormatToAllWithOnlyTheDuration() {
+        ScriptedUi ui;
+        const QString path = WriteAnimation(dir_, QStringLiteral("format.gif"),
+                                            {{8, 8, clLime, 10, 1, 2}, {8, 8, clBlue, 250, 3, 4}, {8, 8, clRed, 30, 5, 6}});
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        TGIFImage& doc = *w->Document;
+        doc.FrameAt(0).SetCommentLines({"kept"});
+        doc.FrameAt(2).SetTransparencyColor(clRed);
+        w->SelectFrame(1, false);
+        w->CommandAction(QStringLiteral("Getformat1"))->trigger();
+        QCOMPARE(w->FrameFormat.FormatValues,
+                 (QStringList{"3", "4", "25", "0", "0", QString::number(uint32_t(clNone))}));
+        QVERIFY(!w->IsModified);
+
+        w->CommandAction(QStringLiteral("Setformattoall1"))->trigger();
+        auto* dialog = w->findChild<Tpropdlg*>(QStringLiteral("propdlg"));
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!w->IsModified); // showing the dialog changes nothing yet
+        for (QCheckBox* box : {dialog->CheckBox1, dialog->CheckBox2, dialog->CheckBox4, dialog->CheckBox5,
+                               dialog->CheckBox6})
+            box->setChecked(false);
+        dialog->Button1->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(Delays(doc), (QList<int>{250, 250, 250}));
+        QCOMPARE(doc.FrameAt(0).LeftTop(), (TPoint{1, 2}));
+        QCOMPARE(doc.FrameAt(2).LeftTop(), (TPoint{5, 6}));
+        QCOMPARE(doc.FrameAt(2).TransparencyColor(), clRed);
+        QCOMPARE(doc.FrameAt(0).CommentLines(), (TextLines{"kept"}));
+        QCOMPARE(doc.CurrentIndex(), 2);
+        QVERIFY(w->IsModified);
+        // The snapshot was taken when the dialog opened: one Undo takes the whole Apply back.
+        w->CommandAction(QStringLiteral("Undo1"))->trigger();
+        QCOMPARE(Delays(doc), (QList<int>{10, 250, 30}));
+
+        // The choices stay for the run: the dialog opens with "Duration " alone checked.
+        w->CommandAction(QStringLiteral("Setformat1"))->trigger();
+        QVERIFY(dialog->CheckBox3->isChecked() && !dialog->CheckBox1->isChecked());
+        dialog->hide();
+        w->IsModified = false;
+    }
+
+    // Every property onto one frame; a format taken from one animation goes onto another.
+    void setFrameFormatCarriesEveryPropertyAcrossAnimations() {
+        ScriptedUi ui;
+        const QString source = WriteAnimation(dir_, QStringLiteral("from.gif"), {{8, 8, clLime, 70, 3, 1}});
+        auto w = StartWindow({source}, ui);
+        QVERIFY(w);
+        TGIFFrame& from = w->Document->FrameAt(0);
+        from.SetDisposalMode(2);
+        from.SetTransparencyColor(clLime);
+        from.SetCommentLines({"one", "two"});
+        w->CommandAction(QStringLiteral("GetFrameformat2"))->trigger();
+        w->IsModified = false;
+        w->OpenDocumentFile(WriteNumberedAnimation(dir_, QStringLiteral("to.gif"), 3));
+        w->SelectFrame(1, false);
+        w->CommandAction(QStringLiteral("SetFrameformat2"))->trigger();
+        auto* dialog = w->findChild<Tpropdlg*>(QStringLiteral("propdlg"));
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) box->setChecked(true);
+        dialog->Button1->click();
+        const TGIFFrame& to = w->Document->FrameAt(1);
+        QCOMPARE(to.LeftTop(), (TPoint{3, 1}));
+        QCOMPARE(to.DelayMs(), uint16_t(70));
+        QCOMPARE(to.DisposalMode(), uint8_t(2));
+        QCOMPARE(to.TransparencyColor(), clLime);
+        QCOMPARE(w->Document->FrameAt(1).CommentLines(), (TextLines{"one", "two"}));
+        QCOMPARE(Delays(*w->Document), (QList<int>{10, 70, 30}));
+        QCOMPARE(w->Document->CurrentIndex(), 1);
+
+        // Transparency off in the buffer removes the frame's transparent colour.
+        w->Document->FrameAt(0).SetTransparencyColor(clNone);
+        w->SelectFrame(0, false);
+        w->CommandAction(QStringLiteral("Getformat1"))->trigger();
+        w->SelectFrame(1, false);
+        w->CommandAction(QStringLiteral("Setformat1"))->trigger();
+        dialog->Button1->click();
+        QCOMPARE(w->Document->FrameAt(1).TransparencyColor(), clNone);
+        QCOMPARE(w->Document->FrameAt(1).CommentLines(), TextLines{}); // the first frame has none
+        w->IsModified = false;
+    }
+
+    // A disposal the inspector cannot show is taken as its first item; Set before
+    // any Get only hides the dialog.
+    void unusualDisposalsAndAnEmptyBuffer() {
+        ScriptedUi ui;
+        auto w = StartWindow({WriteNumberedAnimation(dir_, QStringLiteral("odd.gif"), 2)}, ui);
+        QVERIFY(w);
+        w->CommandAction(QStringLiteral("Setformattoall1"))->trigger();
+        auto* dialog = w->findChild<Tpropdlg*>(QStringLiteral("propdlg"));
+        dialog->Button1->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20}));
+        QVERIFY(!w->IsModified);
+
+        w->Document->FrameAt(0).SetDisposalMode(5);
+        w->SelectFrame(0, false);
+        w->CommandAction(QStringLiteral("Getformat1"))->trigger();
+        QCOMPARE(w->FrameFormat.FormatValues.value(3), QStringLiteral("0"));
         w->IsModified = false;
     }
 };

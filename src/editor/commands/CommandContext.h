@@ -3,6 +3,7 @@
 // flag and file name, the window's refresh routines, the progress and wait
 // reactions, the dialogs and a few requests to the window. The main window
 // implements it; tests give commands a fake.
+#include "FrameFormat.h"
 #include "document/GIFImage.h"
 
 #include <QString>
@@ -73,6 +74,9 @@ public:
     virtual void SetWindowPartVisible(WindowPart part, bool on) = 0;
     virtual bool IsWindowPartVisible(WindowPart part) const = 0;
     virtual void ShowOptions() = 0;
+    // The frame-format buffer of the run, and its dialog (onto the current frame or onto every frame).
+    virtual FrameFormatBuffer& FrameFormat() = 0;
+    virtual void ShowFrameFormatDialog(bool toAll) = 0;
     virtual void CloseWindow() = 0;
 };
 

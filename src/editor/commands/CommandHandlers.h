@@ -28,6 +28,11 @@ void DownFrameCommand(CommandContext& c);
 void LastFrameCommand(CommandContext& c);
 void FrameNumberCommand(CommandContext& c);
 
+// FrameFormatCommands.cpp (Apply of the dialog: FrameFormat.h)
+void GetFormatCommand(CommandContext& c);
+void SetFormatCommand(CommandContext& c);
+void SetFormatToAllCommand(CommandContext& c);
+
 // WindowCommands.cpp
 void ViewStandardBarCommand(CommandContext& c);
 void ViewFrameBarCommand(CommandContext& c);

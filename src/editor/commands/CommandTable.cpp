@@ -58,9 +58,9 @@ const CommandSpec kCommands[] = {
     {LastFrame,       LastFrameCommand,     47,  0,  "Last",              nullptr,                  24, kNone,                 E::Frame,          kNoFlags,                "Last1",         nullptr,      "Lastframe1"},
     {LastFrameButton, LastFrameCommand,      0, 17,  nullptr,             "Last frame",             24, kNone,                 E::FrameNotLast,   kNoFlags,                nullptr,         "Lastbtn",    nullptr},
     {FrameNumber,     FrameNumberCommand,   48, 18,  "Frame number",      "Set the number of frame",25, kNone,                 E::Frame,          kNoFlags,                "Framenumber1",  "numbtn",     "Framenumber2"},
-    {GetFormat,       nullptr,              49, 19,  "Get Frame format",  "Get frame format",       22, kNone,                 E::Frame,          kNoFlags,                "GetFrameformat2","Getformat1", nullptr},
-    {SetFormat,       nullptr,              50, 50,  "Set Frame format",  "Set frame format",       26, kNone,                 E::Frame,          kUndoable|kMarksModified,"SetFrameformat2","Setformat1", nullptr},
-    {SetFormatToAll,  nullptr,              51,  0,  "Set format to all frames", nullptr,           -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"Setformattoall1",nullptr,     nullptr},
+    {GetFormat,       GetFormatCommand,     49, 19,  "Get Frame format",  "Get frame format",       22, kNone,                 E::Frame,          kNoFlags,                "GetFrameformat2","Getformat1", nullptr},
+    {SetFormat,       SetFormatCommand,     50, 50,  "Set Frame format",  "Set frame format",       26, kNone,                 E::Frame,          kUndoable,               "SetFrameformat2","Setformat1", nullptr},
+    {SetFormatToAll,  SetFormatToAllCommand,51,  0,  "Set format to all frames", nullptr,           -1, kNone,                 E::Frame,          kUndoable,               "Setformattoall1",nullptr,     nullptr},
 
     {ViewStandardBar, ViewStandardBarCommand,53, 0,  "Standart",          nullptr,                  -1, kNone,                 E::Always,         kWindowOnly|kCheckable,  "Standart1",     nullptr,      nullptr},
     {ViewFrameBar,    ViewFrameBarCommand,  54,  0,  "Frame",             nullptr,                  -1, kNone,                 E::Always,         kWindowOnly|kCheckable,  "Frame5",        nullptr,      nullptr},

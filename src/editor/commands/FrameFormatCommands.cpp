@@ -1,0 +1,97 @@
+// "Get frame format", "Set frame format", "Set format to all frames" and the
+// Apply of their dialog.
+#include "CommandContext.h"
+#include "CommandHandlers.h"
+#include "FrameFormat.h"
+
+#include <algorithm>
+
+namespace korbelt {
+
+namespace {
+
+constexpr int kLastDisposalItem = 3; // the inspector lists disposals 0..3
+constexpr int kMaxHundredths = 6553; // what a delay in milliseconds can hold
+
+const TextLines* CommentOf(const TGIFFrame& frame) {
+    const auto* blocks = frame.Extensions();
+    if (!blocks) return nullptr;
+    for (auto it = blocks->rbegin(); it != blocks->rend(); ++it)
+        if (it->kind == ekRemark) return &it->DataLines;
+    return nullptr;
+}
+
+// Keeps the window from refreshing after every single property of every
+// frame; the caller refreshes once at the end.
+class QuietDocument {
+public:
+    explicit QuietDocument(TGIFImage& doc) : doc_(doc), saved_(std::move(doc.OnChange)) { doc_.OnChange = nullptr; }
+    ~QuietDocument() { doc_.OnChange = std::move(saved_); }
+    QuietDocument(const QuietDocument&) = delete;
+    QuietDocument& operator=(const QuietDocument&) = delete;
+
+private:
+    TGIFImage& doc_;
+    std::function<void(TGraphic&)> saved_;
+};
+
+} // namespace
+
+FrameFormatBuffer TakeFrameFormat(const TGIFFrame& frame) {
+    FrameFormatBuffer format;
+    const int disposal = frame.DisposalMode() <= kLastDisposalItem ? frame.DisposalMode() : 0;
+    format.FormatValues = {QString::number(frame.LeftTop().x), QString::number(frame.LeftTop().y),
+                           QString::number(frame.DelayMs() / 10), QString::number(disposal),
+                           frame.TransparencyColor() != clNone ? QStringLiteral("1") : QStringLiteral("0"),
+                           QString::number(uint32_t(frame.TransparencyColor()))};
+    if (const TextLines* lines = CommentOf(frame))
+        for (const std::string& line : *lines) format.FormatComment << QString::fromLatin1(line);
+    return format;
+}
+
+bool ApplyFrameFormat(const FrameFormatBuffer& format, const FrameFormatChoice& choice, TGIFFrame& frame) {
+    const QStringList& v = format.FormatValues;
+    if (v.size() < 6) return false;
+    if (choice.left || choice.top)
+        frame.SetLeftTop(choice.left ? v[0].toInt() : frame.LeftTop().x, choice.top ? v[1].toInt() : frame.LeftTop().y);
+    if (choice.duration) frame.SetDelayMs(uint16_t(std::clamp(v[2].toInt(), 0, kMaxHundredths) * 10));
+    if (choice.disposal) frame.SetDisposalMode(uint8_t(std::clamp(v[3].toInt(), 0, kLastDisposalItem)));
+    if (choice.transparency) frame.SetTransparencyColor(v[4] == QLatin1String("1") ? TColor(v[5].toUInt()) : clNone);
+    if (choice.comment) {
+        TextLines lines;
+        for (const QString& line : format.FormatComment) lines.push_back(line.toLatin1().toStdString());
+        frame.SetCommentLines(lines);
+    }
+    return true;
+}
+
+void GetFormatCommand(CommandContext& c) {
+    FrameFormatBuffer& buffer = c.FrameFormat();
+    buffer = {};
+    const TGIFImage& doc = c.Document();
+    if (doc.CurrentIndex() >= 0 && doc.CurrentIndex() < doc.FrameCount())
+        buffer = TakeFrameFormat(doc.FrameAt(doc.CurrentIndex()));
+}
+
+void SetFormatCommand(CommandContext& c) { c.ShowFrameFormatDialog(false); }
+void SetFormatToAllCommand(CommandContext& c) { c.ShowFrameFormatDialog(true); }
+
+void ApplyFrameFormatCommand(CommandContext& c, const FrameFormatChoice& choice, bool toAll) {
+    TGIFImage& doc = c.Document();
+    const FrameFormatBuffer& format = c.FrameFormat();
+    if (format.FormatValues.size() < 6 || doc.FrameCount() == 0) return;
+    if (!toAll && (doc.CurrentIndex() < 0 || doc.CurrentIndex() >= doc.FrameCount())) return;
+    {
+        const QuietDocument quiet(doc);
+        if (toAll) {
+            for (int i = 0; i < doc.FrameCount(); ++i) ApplyFrameFormat(format, choice, doc.FrameAt(i));
+            doc.SetCurrentIndex(doc.FrameCount() - 1);
+        } else {
+            ApplyFrameFormat(format, choice, doc.FrameAt(doc.CurrentIndex()));
+        }
+    }
+    c.SetModified(true);
+    c.DocumentChanged();
+}
+
+} // namespace korbelt
