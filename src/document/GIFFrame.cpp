@@ -225,6 +225,28 @@ void TGIFFrame::CopyBlocks(const TGIFFrame& source) {
     }
 }
 
+namespace {
+// Pixels less than half opaque become fuchsia, the others opaque; false when
+// there were none to key out (the bitmap is then left as it was).
+bool KeyOutTransparentPixels(TBitmap& b) {
+    constexpr uint32_t kFuchsia = 0xFFFF00FFu; // BGRA
+    std::vector<uint32_t> row(size_t(b.Width()));
+    bool any = false;
+    for (int y = 0; y < b.Height() && !any; ++y) {
+        b.ReadRowBGRA(y, 0, b.Width(), row.data());
+        any = std::any_of(row.begin(), row.end(), [](uint32_t p) { return (p >> 24) < 128; });
+    }
+    if (!any) return false;
+    for (int y = 0; y < b.Height(); ++y) {
+        b.ReadRowBGRA(y, 0, b.Width(), row.data());
+        for (uint32_t& p : row) p = (p >> 24) < 128 ? kFuchsia : (p | 0xFF000000u);
+        b.WriteRowBGRA(y, 0, b.Width(), row.data());
+    }
+    b.SetAlphaDefined(false);
+    return true;
+}
+} // namespace
+
 void TGIFFrame::CopyFrom(const TGraphic* source) {
     if (auto doc = dynamic_cast<const TGIFImage*>(source)) {
         if (doc->FrameCount() == 0) CopyFrom(static_cast<const TGIFFrame*>(nullptr));
@@ -252,6 +274,15 @@ void TGIFFrame::CopyFrom(const TGraphic* source) {
             canvas.FillRect({0, 0, picture.Width(), picture.Height()});
             canvas.Draw(0, 0, *source);
         }
+    }
+    // A picture with an alpha channel (a PNG with transparency) has no
+    // transparent colour of its own: its see-through pixels become fuchsia,
+    // which becomes the frame's transparent colour, as for an icon.
+    if (!fallback && picture.AlphaDefined() && KeyOutTransparentPixels(picture)) {
+        bitmap_ = std::move(picture);
+        transparency_ = clFuchsia;
+        if (owner_) owner_->FitScreen();
+        return;
     }
     bitmap_ = std::move(picture);
     if (source->Transparent()) {

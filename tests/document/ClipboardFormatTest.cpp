@@ -171,3 +171,40 @@ TEST(Document, AnIconBecomesAFrameOnFuchsiaThatIsTransparent) {
     }
     EXPECT_GT(transparent, 0) << "the fixture has a mask";
 }
+
+TEST(Document, APictureWithAlphaShowsThroughWhereItIsTransparent) {
+    TBitmap picture(4, 2, PixelFormat::pf32bit);
+    picture.SetAlphaDefined(true);
+    const uint32_t rows[2][4] = {{0xFFFF0000u, 0x00FFFFFFu, 0x7F00FF00u, 0x80102030u},
+                                 {0xFFFFFFFFu, 0xFFFFFFFFu, 0x00000000u, 0xFF00FF00u}};
+    for (int y = 0; y < 2; ++y) picture.WriteRowBGRA(y, 0, 4, rows[y]);
+    TGIFImage doc;
+    doc.AppendFrame(&picture);
+    TGIFFrame& f = doc.FrameAt(0);
+    EXPECT_EQ(f.TransparencyColor(), clFuchsia);
+    const TBitmap& b = f.DecodedBitmap();
+    EXPECT_EQ(b.Pixel(0, 0), clRed);
+    EXPECT_EQ(b.Pixel(1, 0), clFuchsia) << "alpha 0";
+    EXPECT_EQ(b.Pixel(2, 0), clFuchsia) << "alpha 127";
+    EXPECT_EQ(b.Pixel(3, 0), RGB(0x10, 0x20, 0x30)) << "alpha 128 shows";
+    EXPECT_EQ(b.Pixel(0, 1), clWhite) << "white stays white and opaque";
+    EXPECT_EQ(b.Pixel(2, 1), clFuchsia);
+    EXPECT_EQ(picture.Pixel(1, 0), clWhite) << "the source picture is not changed";
+
+    // Saved and read back, the see-through pixels are the transparent index.
+    doc.EncodeFrames();
+    auto bytes = doc.WriteGif();
+    TGIFImage back;
+    back.ReadGif(bytes.data(), bytes.size());
+    EXPECT_EQ(back.FrameAt(0).TransparencyColor(), clFuchsia);
+    EXPECT_EQ(back.FrameAt(0).DecodedBitmap().Pixel(2, 1), clFuchsia);
+
+    // Alpha that hides nothing leaves the frame opaque.
+    TBitmap opaque(2, 2, PixelFormat::pf32bit);
+    opaque.SetAlphaDefined(true);
+    const uint32_t full[2] = {0xFF112233u, 0xFF445566u};
+    for (int y = 0; y < 2; ++y) opaque.WriteRowBGRA(y, 0, 2, full);
+    TGIFImage other;
+    other.AppendFrame(&opaque);
+    EXPECT_EQ(other.FrameAt(0).TransparencyColor(), clNone);
+}
