@@ -1,5 +1,7 @@
 #include "UiServices.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -33,5 +35,9 @@ QString QtUiServices::AskOpenFileName(QWidget* parent, const QString& filter) {
     const QStringList chosen = QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
     return chosen.isEmpty() ? QString() : chosen.first();
 }
+
+void QtUiServices::Beep() { QApplication::beep(); }
+
+int QtUiServices::RunModal(QDialog& dialog) { return dialog.exec(); }
 
 } // namespace korbelt

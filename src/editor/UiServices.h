@@ -4,6 +4,7 @@
 // what would have been shown.
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace korbelt {
@@ -23,6 +24,10 @@ public:
     virtual QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) = 0;
     // The open dialog: the first chosen file name, or empty when cancelled.
     virtual QString AskOpenFileName(QWidget* parent, const QString& filter) = 0;
+    // The system beep: the answer to a request that cannot be served (a picker without a palette).
+    virtual void Beep() = 0;
+    // Shows a dialog of the program modally; its result (QDialog::Accepted or Rejected).
+    virtual int RunModal(QDialog& dialog) = 0;
 };
 
 class QtUiServices final : public UiServices {
@@ -32,6 +37,8 @@ public:
     Answer AskYesNoCancel(QWidget* parent, const QString& question) override;
     QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) override;
     QString AskOpenFileName(QWidget* parent, const QString& filter) override;
+    void Beep() override;
+    int RunModal(QDialog& dialog) override;
 };
 
 // The application title; the base of the main window's caption and the title of its boxes.

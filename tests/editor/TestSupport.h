@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <QDialog>
+
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +43,15 @@ public:
         return openNames.isEmpty() ? QString() : openNames.takeFirst();
     }
     int openDialogs = 0;
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+    // Plays the user's part in a modal dialog and returns its result; without a script the dialog is cancelled.
+    std::function<int(QDialog&)> modal;
+    int RunModal(QDialog& dialog) override {
+        ++modalDialogs;
+        return modal ? modal(dialog) : int(QDialog::Rejected);
+    }
+    int modalDialogs = 0;
 };
 
 struct FrameSpec {

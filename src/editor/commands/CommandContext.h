@@ -68,6 +68,8 @@ public:
     virtual void SetWindowPartVisible(WindowPart part, bool on) = 0;
     virtual bool IsWindowPartVisible(WindowPart part) const = 0;
     virtual void ShowOptions() = 0;
+    // The Animation dialog, filled from the document; it writes on its OK.
+    virtual void ShowAnimation() = 0;
     virtual void CloseWindow() = 0;
 };
 

@@ -26,6 +26,9 @@ void UpFrameCommand(CommandContext& c);
 void DownFrameCommand(CommandContext& c);
 void LastFrameCommand(CommandContext& c);
 
+// ProjectCommands.cpp
+void AnimationCommand(CommandContext& c);
+
 // WindowCommands.cpp
 void ViewStandardBarCommand(CommandContext& c);
 void ViewFrameBarCommand(CommandContext& c);

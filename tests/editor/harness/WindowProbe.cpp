@@ -13,6 +13,7 @@
 #include "editor/UiServices.h"
 #include "platform/picture/Picture.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -36,6 +37,8 @@ public:
     Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
     QString AskSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString AskOpenFileName(QWidget*, const QString&) override { return {}; }
+    void Beep() override {}
+    int RunModal(QDialog&) override { return QDialog::Rejected; }
 };
 
 long PeakRssKiB() {
