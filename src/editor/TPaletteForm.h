@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace korbelt {
 
+class TGIFImage;
 class UiServices;
 
 // "#" and red, green, blue as two upper-case hexadecimal digits each; system
@@ -24,6 +25,10 @@ QString ColorToHtml(TColor color);
 // when `withText` is set, in black or white, whichever reads on that colour.
 // None shows the box's ordinary background and no text.
 void ShowColorInBox(QLineEdit& box, TColor color, bool withText);
+
+// The palette the pickers offer: that of the current frame's picture (the
+// first frame's without a current one); empty when the picture has none.
+std::vector<RGBQuad> DocumentPalette(const TGIFImage& document);
 
 // Lets the user choose an entry of `palette` (the first 256 entries) in a
 // modal picker, the entry nearest to `color` preselected. Returns the chosen

@@ -136,6 +136,8 @@ void Tmain::BuildInspector() {
     grid->setVerticalSpacing(4);
     int row = 0;
     auto fieldRow = [&](QLabel* label, QWidget* field) {
+        // Long captions (other languages) wrap rather than push the fields out of the group.
+        label->setWordWrap(true);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row++, 1);
     };
@@ -191,6 +193,9 @@ void Tmain::BuildInspector() {
     FrameComment->setObjectName(QStringLiteral("FrameComment"));
     FrameComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FrameComment->setTabChangesFocus(true);
+    FrameComment->setMinimumHeight(40);
+    // The memo takes what the rows above leave; its own wish for height would call for a scroll bar.
+    FrameComment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     grid->addWidget(FrameComment, row, 0, 1, 2);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
@@ -317,7 +322,7 @@ void Tmain::PickTransparentColor() {
         return;
     }
     const TColor old = Document->FrameAt(current).TransparencyColor();
-    const TColor chosen = PickPaletteColor(this, ui_, Document->PaletteEntries(), old);
+    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(*Document), old);
     // The picker is modal, but the document is asked again rather than trusted across it.
     if (chosen == old || Document->CurrentIndex() != current || current >= Document->FrameCount()) return;
     IsModified = true;
@@ -331,7 +336,7 @@ void Tmain::PickBackgroundColor() {
         return;
     }
     const TColor old = Document->BackgroundColor();
-    const TColor chosen = PickPaletteColor(this, ui_, Document->PaletteEntries(), old);
+    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(*Document), old);
     if (chosen == old) return;
     IsModified = true;
     Document->SetBackgroundColor(chosen);
