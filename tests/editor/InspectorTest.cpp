@@ -244,6 +244,30 @@ private slots:
         QCOMPARE(Comment(w->Document->FrameAt(0)), (TextLines{"made", "here"}));
     }
 
+    void editingKeysInTheFieldsStayThere() {
+        const QString path = WriteNumberedAnimation(dir_, QStringLiteral("keys.gif"), 3);
+        ScriptedUi ui;
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        // Delete and Ctrl+X are also the frame commands' keys; inside a field they edit its text.
+        w->FrameComment->setFocus();
+        QTest::keyClicks(w->FrameComment, QStringLiteral("abc"));
+        QTest::keyClick(w->FrameComment, Qt::Key_Home);
+        QTest::keyClick(w->FrameComment, Qt::Key_Delete);
+        QTest::keyClick(w->DelayTime, Qt::Key_Delete);
+        w->FrameComment->selectAll();
+        QTest::keyClick(w->FrameComment, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(w->Document->FrameCount(), 3);
+        QVERIFY(w->FrameComment->toPlainText().isEmpty());
+        // The same key outside the fields is the command.
+        auto* scroll = w->findChild<QWidget*>(QStringLiteral("ImageScroll"));
+        scroll->setFocus();
+        QTest::keyClick(scroll, Qt::Key_Delete);
+        QCOMPARE(w->Document->FrameCount(), 2);
+    }
+
     void longCommentLinesAreSplitNotCut() {
         const QString path = WriteAnimation(dir_, QStringLiteral("long.gif"), {{}});
         ScriptedUi ui;
