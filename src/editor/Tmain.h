@@ -8,7 +8,8 @@
 //   TmainStartup.cpp  start-up, opening a file, progress, wait cursor, closing
 //   TmainStrip.cpp    the thumbnail strip: selection, scrolling, painting, cell layout
 //   TmainStatus.cpp   status bar, caption, window parts
-//   TmainShellHooks.cpp settings, recent files, inspector and drops
+//   TmainShellHooks.cpp settings, recent files and drops
+//   TmainInspector.cpp  the frame property inspector, the Animation dialog's wiring, the colour pickers
 //   Language.cpp      the language loader
 // The commands themselves live in commands/ (see docs/architecture.md).
 #include "InterfaceTexts.h"
@@ -28,8 +29,14 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
 class QMenu;
 class QPainter;
 class QScrollBar;
@@ -43,6 +50,7 @@ class QWheelEvent;
 namespace korbelt {
 
 class TPaintBox;
+class Tanim;
 class Topt;
 class Tpropdlg;
 class TProgressBar;
@@ -132,6 +140,32 @@ public:
     Topt* OptionsDialog(); // created with the first use, lives as long as the window
     Tpropdlg* FrameFormatDialog(); // the same
     void DropFiles(const QStringList& paths);
+
+    // ---- the inspector (gr2) and the Animation dialog ----
+    QLabel *wlabel = nullptr, *Hlabel = nullptr;
+    QSpinBox *ImageLeft = nullptr, *ImageTop = nullptr;
+    QSpinBox* DelayTime = nullptr; // hundredths of a second
+    QComboBox* DisposalCombo = nullptr;
+    QCheckBox* TransBox = nullptr;
+    QLabel* TransColorLabel = nullptr;
+    QLineEdit* TransColor = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPlainTextEdit* FrameComment = nullptr;
+    // Each edit writes the current frame at once; ignored while a file opens,
+    // while the inspector is being filled, and without a current frame.
+    void TopLeftChange();
+    void DelayTimeChange();
+    void DisposalComboChange();
+    void TransBoxClick();
+    void CommentChange();
+    void SpeedButton1Click() { PickTransparentColor(); }
+    // Choose the current frame's transparent colour or the background colour
+    // from the current frame's palette; without one they only beep.
+    void PickTransparentColor();
+    void PickBackgroundColor();
+    Tanim* AnimationDialog() const { return anim_; }
+    // Opens the Animation dialog with the document's values.
+    void ShowAnimationDialog();
 
     // ---- command handlers: each forwards to its row of the command table ----
     void newbtnClick();
@@ -237,6 +271,11 @@ private:
     QAction* Action(const char* name) const { return CommandAction(QLatin1String(name)); }
     void SetCommandEnabled(CommandId id, bool on);
     void ApplyCommandTexts();
+    void BuildInspector();
+    bool InspectorEditAllowed() const;
+    void AfterInspectorEdit();
+    void ShowAnimationFields();
+    void AnimationConfirmed(const QString& trailingComment, bool loopOn, int loopCount);
 
     // start-up and shut-down
     void FormCreate();
@@ -260,6 +299,7 @@ private:
     bool showHandled_ = false, started_ = false, reflectPosition_ = false;
     Topt* opt_ = nullptr;
     Tpropdlg* propdlg_ = nullptr;
+    Tanim* anim_ = nullptr; // lives as long as the window
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation

@@ -51,6 +51,7 @@ public:
     void ShowOptions() override;
     FrameFormatBuffer& FrameFormat() override { return w_.FrameFormat; }
     void ShowFrameFormatDialog(bool toAll) override;
+    void ShowAnimation() override { w_.ShowAnimationDialog(); }
     void CloseWindow() override { w_.close(); }
 
 private:

@@ -105,8 +105,7 @@ void Tmain::BuildClientArea() {
     gr2 = new QGroupBox(QStringLiteral("Object Inspector"), Splitter1);
     gr2->setObjectName(QStringLiteral("gr2"));
     gr2->setMinimumWidth(120);
-    // The inspector's controls join this group with the frame-property work.
-    new QVBoxLayout(gr2);
+    BuildInspector();
 
     Splitter1->addWidget(gp1);
     Splitter1->addWidget(gr2);

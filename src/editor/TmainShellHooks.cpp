@@ -148,8 +148,6 @@ void Tmain::RecentFileClick(const QString& path) {
     keepRecentOrder_ = false;
 }
 
-// Fills the inspector and the animation dialog from the document.
-void Tmain::UpdateInspector() {}
 // Opens a dropped GIF; the other dropped files are ignored. (Pictures dropped
 // to become frames are not taken yet: the window does not accept them.)
 void Tmain::DropFiles(const QStringList& paths) {

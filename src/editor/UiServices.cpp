@@ -1,5 +1,7 @@
 #include "UiServices.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -45,5 +47,8 @@ QString QtUiServices::AskText(QWidget* parent, const QString& title, const QStri
     const QString answer = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, preset, &ok);
     return ok ? answer : preset;
 }
+void QtUiServices::Beep() { QApplication::beep(); }
+
+int QtUiServices::RunModal(QDialog& dialog) { return dialog.exec(); }
 
 } // namespace korbelt

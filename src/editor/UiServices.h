@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 namespace korbelt {
@@ -28,6 +29,10 @@ public:
     virtual QStringList AskOpenFileNames(QWidget* parent, const QString& filter) = 0;
     // A one-line input box; Cancel gives back `preset`.
     virtual QString AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) = 0;
+    // The system beep: the answer to a request that cannot be served (a picker without a palette).
+    virtual void Beep() = 0;
+    // Shows a dialog of the program modally; its result (QDialog::Accepted or Rejected).
+    virtual int RunModal(QDialog& dialog) = 0;
 };
 
 class QtUiServices final : public UiServices {
@@ -39,6 +44,8 @@ public:
     QString AskOpenFileName(QWidget* parent, const QString& filter) override;
     QStringList AskOpenFileNames(QWidget* parent, const QString& filter) override;
     QString AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) override;
+    void Beep() override;
+    int RunModal(QDialog& dialog) override;
 };
 
 // The application title; the base of the main window's caption and the title of its boxes.

@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <QDialog>
+
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +55,15 @@ public:
         prompts << title + u'|' + prompt + u'|' + preset;
         return texts.isEmpty() ? preset : texts.takeFirst();
     }
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+    // Plays the user's part in a modal dialog and returns its result; without a script the dialog is cancelled.
+    std::function<int(QDialog&)> modal;
+    int RunModal(QDialog& dialog) override {
+        ++modalDialogs;
+        return modal ? modal(dialog) : int(QDialog::Rejected);
+    }
+    int modalDialogs = 0;
 };
 
 struct FrameSpec {

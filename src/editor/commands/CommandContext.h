@@ -77,6 +77,8 @@ public:
     // The frame-format buffer of the run, and its dialog (onto the current frame or onto every frame).
     virtual FrameFormatBuffer& FrameFormat() = 0;
     virtual void ShowFrameFormatDialog(bool toAll) = 0;
+    // The Animation dialog, filled from the document; it writes on its OK.
+    virtual void ShowAnimation() = 0;
     virtual void CloseWindow() = 0;
 };
 

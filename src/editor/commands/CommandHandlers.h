@@ -33,6 +33,9 @@ void GetFormatCommand(CommandContext& c);
 void SetFormatCommand(CommandContext& c);
 void SetFormatToAllCommand(CommandContext& c);
 
+// ProjectCommands.cpp
+void AnimationCommand(CommandContext& c);
+
 // WindowCommands.cpp
 void ViewStandardBarCommand(CommandContext& c);
 void ViewFrameBarCommand(CommandContext& c);

@@ -93,7 +93,7 @@ const CommandSpec kCommands[] = {
     {TurnOrder,       nullptr,             229,  0,  "Turn order",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"urnorder1",     nullptr,      nullptr},
 
     {Options,         OptionsCommand,       61, 10,  "Options",           "Options",                8,  kNone,                 E::Always,         kWindowOnly,             "Options2",      "optbtn",     nullptr},
-    {Animation,       nullptr,              62, 62,  "Animation",         nullptr,                  35, kNone,                 E::Frame,          kNoFlags,                "Animation1",    "anibtn",     nullptr},
+    {Animation,       AnimationCommand,     62, 62,  "Animation",         nullptr,                  35, kNone,                 E::Frame,          kNoFlags,                "Animation1",    "anibtn",     nullptr},
     {Help,            nullptr,              76, 76,  "Help",              nullptr,                  9,  Qt::Key_F1,            E::Always,         kWindowOnly,             "Help2",         "helpbtn",    nullptr},
     {HomePage,        nullptr,              77,  0,  "Home page",         nullptr,                  20, kNone,                 E::Always,         kWindowOnly,             "Homepage1",     nullptr,      nullptr},
     {About,           nullptr,              78,  0,  "About...",          nullptr,                  33, kNone,                 E::Always,         kWindowOnly,             "About1",        nullptr,      nullptr},

@@ -5,17 +5,32 @@
 //   korbelt-window-probe --measure FILE.gif
 //     times opening FILE.gif, counts the progress bar's moves, then opens it
 //     again and presses Esc part-way through decoding.
+//   korbelt-window-probe --inspector-screenshots OUTDIR CODE FILE.gif
+//     pictures of the inspector with the second frame selected, of the
+//     Animation dialog and of the palette picker, with their window frames
+//     (run under an X server with a window manager);
+//   korbelt-window-probe --measure-delay FILE.gif
+//     times a delay typed into the inspector until the strip is repainted.
 #include "document/GIFImage.h"
 #include "editor/KorbeltApplication.h"
+#include "editor/TPaletteForm.h"
+#include "editor/Tanim.h"
 #include "editor/PaintBox.h"
 #include "editor/Settings.h"
 #include "editor/Tmain.h"
 #include "editor/UiServices.h"
+#include "platform/picture/Palettes.h"
 #include "platform/picture/Picture.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
 #include "editor/ProgressBar.h"
 #include <QScrollBar>
 #include <QSettings>
@@ -38,6 +53,8 @@ public:
     QString AskOpenFileName(QWidget*, const QString&) override { return {}; }
     QStringList AskOpenFileNames(QWidget*, const QString&) override { return {}; }
     QString AskText(QWidget*, const QString&, const QString&, const QString& preset) override { return preset; }
+    void Beep() override {}
+    int RunModal(QDialog&) override { return QDialog::Rejected; }
 };
 
 long PeakRssKiB() {
@@ -142,6 +159,100 @@ int Measure(const QString& file) {
     return 0;
 }
 
+void Settle(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The window with the frame the window manager drew around it, from the screen.
+bool GrabFramed(QWidget& window, const QString& out) {
+    Settle(600);
+    const QRect frame = window.frameGeometry().adjusted(-1, -1, 1, 1);
+    std::printf("frame %d,%d %dx%d, inside %d,%d\n", frame.x(), frame.y(), frame.width(), frame.height(),
+                window.geometry().x(), window.geometry().y());
+    QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    if (shot.isNull()) shot = window.grab();
+    const bool saved = shot.save(out);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(out));
+    return saved;
+}
+
+int InspectorScreenshots(const QString& dir, const QString& code, const QString& file) {
+    OpenSettings()->setValue(QStringLiteral("Lang"), code);
+    SilentUi ui;
+    Tmain main({file}, ui);
+    main.show();
+    WaitForStart(main);
+    main.move(20, 20);
+    main.resize(640, 600);
+    main.SelectFrame(std::min(1, main.Document->FrameCount() - 1), false);
+    main.UpdateStatusBar();
+    {
+        // A transparent colour as the picker would give it: the entry nearest to white.
+        const std::vector<RGBQuad> palette = DocumentPalette(*main.Document);
+        if (!palette.empty())
+            main.Document->FrameAt(main.Document->CurrentIndex())
+                .SetTransparencyColor(ColorOf(palette[size_t(std::max(0, NearestPaletteIndex(palette, clWhite)))]));
+    }
+    main.FrameComment->setFocus();
+    main.FrameComment->insertPlainText(code == QLatin1String("EN") ? QStringLiteral("Drawn by hand")
+                                                                    : QStringLiteral("Нарисовано вручную"));
+    const QString suffix = code.toLower() + QStringLiteral(".png");
+    bool ok = GrabFramed(main, dir + QStringLiteral("/inspector-") + suffix);
+
+    main.RunCommand(CommandId::Animation);
+    Tanim* anim = main.AnimationDialog();
+    anim->LoopBox->setChecked(true);
+    anim->RepeatCnt->setValue(5);
+    anim->TrailingComment->setPlainText(QStringLiteral("Korbelt"));
+    anim->ShowChosenBackground(main.Document->BackgroundColor());
+    ok = GrabFramed(*anim, dir + QStringLiteral("/animation-") + suffix) && ok;
+    anim->hide();
+
+    TPaletteForm picker(&main, DocumentPalette(*main.Document));
+    picker.Preselect(main.Document->FrameAt(main.Document->CurrentIndex()).TransparencyColor());
+    picker.show();
+    picker.activateWindow();
+    picker.ColorGrid->setFocus();
+    ok = GrabFramed(picker, dir + QStringLiteral("/palette-") + suffix) && ok;
+    main.IsModified = false; // nothing to ask when the probe closes
+    return ok ? 0 : 1;
+}
+
+// From a typed delay to the repainted strip: the frame is written, the
+// inspector, the cell labels and the status bar follow, the cells repaint.
+int MeasureDelayEdit(const QString& file) {
+    SilentUi ui;
+    Tmain main({file}, ui);
+    main.show();
+    WaitForStart(main);
+    main.SelectFrame(main.Document->FrameCount() / 2, false);
+    main.repaint();
+    const int scaledBefore = main.Thumbnails().RenderCount();
+    QSpinBox* delay = main.DelayTime;
+    delay->setFocus();
+    constexpr int kEdits = 200;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 worst = 0;
+    for (int n = 0; n < kEdits; ++n) {
+        QElapsedTimer one;
+        one.start();
+        delay->selectAll();
+        QTest::keyClicks(delay, QString::number(10 + n % 50));
+        main.repaint(); // the repaint the edit asked for, done now
+        worst = std::max(worst, one.nsecsElapsed());
+    }
+    const double mean = double(clock.nsecsElapsed()) / kEdits / 1e6;
+    std::printf("%d frames: delay edit to repainted window: mean %.3f ms, worst %.3f ms over %d edits; "
+                "thumbnails scaled during the edits: %d\n",
+                main.Document->FrameCount(), mean, double(worst) / 1e6, kEdits,
+                main.Thumbnails().RenderCount() - scaledBefore);
+    main.IsModified = false;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -154,6 +265,10 @@ int main(int argc, char* argv[]) {
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--screenshot")) return Screenshot(args[2], args[3], args[4]);
     if (args.size() == 3 && args[1] == QLatin1String("--measure")) return Measure(args[2]);
-    std::fprintf(stderr, "usage: %s --screenshot OUT.png CODE FILE.gif | --measure FILE.gif\n", argv[0]);
+    if (args.size() == 5 && args[1] == QLatin1String("--inspector-screenshots"))
+        return InspectorScreenshots(args[2], args[3], args[4]);
+    if (args.size() == 3 && args[1] == QLatin1String("--measure-delay")) return MeasureDelayEdit(args[2]);
+    std::fprintf(stderr, "usage: %s --screenshot OUT.png CODE FILE.gif | --measure FILE.gif | "
+                 "--inspector-screenshots OUTDIR CODE FILE.gif | --measure-delay FILE.gif\n", argv[0]);
     return 2;
 }

@@ -1,0 +1,377 @@
+// The frame property inspector: its controls, filling them from the document,
+// carrying each edit into the current frame, the colour pickers, and the
+// wiring of the Animation dialog.
+#include "Tmain.h"
+
+#include "TPaletteForm.h"
+#include "Tanim.h"
+#include "UiServices.h"
+#include "commands/CommandRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace korbelt {
+
+namespace {
+
+constexpr int kMaxPosition = 32767;
+// The delay is held in milliseconds in 16 bits: 6553 hundredths is the most
+// that fits, so the field never shows a value the frame cannot keep.
+constexpr int kMaxDelayHundredths = 65535 / 10;
+constexpr size_t kMaxSubBlock = 255;
+
+QString VersionText(GifVersion v) {
+    switch (v) {
+    case ver89a: return QStringLiteral("89a");
+    case ver87a:
+    case verNone: break; // a document without a version is written as 87a
+    }
+    return QStringLiteral("87a");
+}
+
+// Comments are bytes: UTF-8 where they are valid UTF-8, else the Cyrillic
+// ANSI code page this program's files were written in.
+QString DecodeCommentLine(const std::string& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (!utf8.hasError()) return text;
+    QStringDecoder cyrillic("windows-1251");
+    if (!cyrillic.isValid()) return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    return cyrillic(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+// The lines as a memo shows them; line breaks kept inside a line (the reader
+// separates the comments of a file's end by one) become line breaks.
+QString TextOfLines(const TextLines& lines) {
+    QStringList shown;
+    shown.reserve(qsizetype(lines.size()));
+    for (const std::string& line : lines) shown << DecodeCommentLine(line);
+    QString text = shown.join(u'\n');
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+// A memo's text as comment lines in UTF-8. A line longer than one data
+// sub-block is split at a character boundary, so no text is cut off when saved.
+TextLines LinesOfText(const QString& text) {
+    TextLines lines;
+    for (const QString& line : text.split(u'\n')) {
+        const QByteArray bytes = line.toUtf8();
+        if (bytes.size() <= qsizetype(kMaxSubBlock)) {
+            lines.emplace_back(bytes.constData(), size_t(bytes.size()));
+            continue;
+        }
+        qsizetype from = 0;
+        while (from < bytes.size()) {
+            qsizetype end = std::min(bytes.size(), from + qsizetype(kMaxSubBlock));
+            while (end < bytes.size() && end > from && (uchar(bytes[end]) & 0xC0) == 0x80) --end;
+            lines.emplace_back(bytes.constData() + from, size_t(end - from));
+            from = end;
+        }
+    }
+    return lines;
+}
+
+// The frame's comment without creating one: only showing a frame must not add a block to it.
+const TextLines* CommentOf(const TGIFFrame& frame) {
+    const std::vector<TExtension>* extensions = frame.Extensions();
+    if (!extensions) return nullptr;
+    for (auto it = extensions->rbegin(); it != extensions->rend(); ++it)
+        if (it->kind == ekRemark) return &it->DataLines;
+    return nullptr;
+}
+
+void SetSpinValue(QSpinBox& box, int value) {
+    // Rewriting an unchanged value would move the cursor of a field being typed in.
+    if (box.value() != value || box.cleanText().isEmpty()) box.setValue(value);
+}
+
+QLabel* InspectorLabel(QWidget* parent, const char* name, const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QSpinBox* NumberField(QWidget* parent, const char* name, int maximum) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(0, maximum);
+    box->setKeyboardTracking(true); // every keystroke reaches the frame
+    box->setAccelerated(true);
+    return box;
+}
+
+} // namespace
+
+void Tmain::BuildInspector() {
+    // A short window scrolls the inspector instead of being held tall by it.
+    auto* outer = new QVBoxLayout(gr2);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(gr2);
+    scroll->setObjectName(QStringLiteral("InspectorScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* inside = new QWidget(scroll);
+    inside->setObjectName(QStringLiteral("InspectorControls"));
+    scroll->setWidget(inside);
+    auto* grid = new QGridLayout(inside);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    int row = 0;
+    auto fieldRow = [&](QLabel* label, QWidget* field) {
+        // Long captions (other languages) wrap rather than push the fields out of the group.
+        label->setWordWrap(true);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row++, 1);
+    };
+    auto bevel = [&](const char* name) {
+        auto* shown = new QLabel(QStringLiteral("0"), inside);
+        shown->setObjectName(QLatin1String(name));
+        shown->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        shown->setIndent(3);
+        return shown;
+    };
+    wlabel = bevel("wlabel");
+    Hlabel = bevel("Hlabel");
+    fieldRow(InspectorLabel(inside, "Label8", "Image Width:  "), wlabel);
+    fieldRow(InspectorLabel(inside, "Label11", "Image Height:  "), Hlabel);
+    ImageLeft = NumberField(inside, "ImageLeft", kMaxPosition);
+    ImageTop = NumberField(inside, "ImageTop", kMaxPosition);
+    DelayTime = NumberField(inside, "DelayTime", kMaxDelayHundredths);
+    fieldRow(InspectorLabel(inside, "Label9", "Left:  "), ImageLeft);
+    fieldRow(InspectorLabel(inside, "Label10", "Top"), ImageTop);
+    fieldRow(InspectorLabel(inside, "Label12", "Duration (0,01 s):  "), DelayTime);
+
+    grid->addWidget(InspectorLabel(inside, "Label13", "Undraw Method"), row++, 0, 1, 2);
+    DisposalCombo = new QComboBox(inside);
+    DisposalCombo->setObjectName(QStringLiteral("DisposalCombo"));
+    DisposalCombo->addItems({QStringLiteral("Undefined"), QStringLiteral("Leave"), QStringLiteral("Restore Background"),
+                             QStringLiteral("Restore Previous")});
+    DisposalCombo->setCurrentIndex(0);
+    grid->addWidget(DisposalCombo, row++, 0, 1, 2);
+
+    TransBox = new QCheckBox(QStringLiteral("Transparency "), inside);
+    TransBox->setObjectName(QStringLiteral("TransBox"));
+    grid->addWidget(TransBox, row++, 0, 1, 2);
+    TransColorLabel = InspectorLabel(inside, "TransColorLabel", "Transparent Color:  ");
+    TransColorLabel->setEnabled(false);
+    TransColor = new QLineEdit(inside);
+    TransColor->setObjectName(QStringLiteral("TransColor"));
+    TransColor->setReadOnly(true);
+    TransColor->setFocusPolicy(Qt::NoFocus);
+    TransColor->setEnabled(false);
+    ShowColorInBox(*TransColor, clBlack, false);
+    SpeedButton1 = new QPushButton(QStringLiteral(". . ."), inside);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setFixedWidth(30);
+    auto* colorRow = new QHBoxLayout;
+    colorRow->setSpacing(2);
+    colorRow->addWidget(TransColor, 1);
+    colorRow->addWidget(SpeedButton1);
+    grid->addWidget(TransColorLabel, row++, 0, 1, 2);
+    grid->addLayout(colorRow, row++, 0, 1, 2);
+
+    grid->addWidget(InspectorLabel(inside, "Label3", "Image Comment "), row++, 0, 1, 2);
+    FrameComment = new QPlainTextEdit(inside);
+    FrameComment->setObjectName(QStringLiteral("FrameComment"));
+    FrameComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FrameComment->setTabChangesFocus(true);
+    FrameComment->setMinimumHeight(40);
+    // The memo takes what the rows above leave; its own wish for height would call for a scroll bar.
+    FrameComment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    grid->addWidget(FrameComment, row, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(ImageLeft, &QSpinBox::valueChanged, this, &Tmain::TopLeftChange);
+    connect(ImageTop, &QSpinBox::valueChanged, this, &Tmain::TopLeftChange);
+    connect(DelayTime, &QSpinBox::valueChanged, this, &Tmain::DelayTimeChange);
+    connect(DisposalCombo, &QComboBox::currentIndexChanged, this, &Tmain::DisposalComboChange);
+    connect(TransBox, &QCheckBox::toggled, this, &Tmain::TransBoxClick);
+    connect(FrameComment, &QPlainTextEdit::textChanged, this, &Tmain::CommentChange);
+    connect(SpeedButton1, &QPushButton::clicked, this, &Tmain::SpeedButton1Click);
+
+    // The Animation dialog exists for the whole run, so the language reaches it like every window.
+    anim_ = new Tanim(this);
+    connect(anim_, &Tanim::backgroundColorRequested, this, [this] {
+        PickBackgroundColor();
+        anim_->ShowChosenBackground(Document->BackgroundColor());
+    });
+    connect(anim_, &Tanim::confirmed, this, &Tmain::AnimationConfirmed);
+}
+
+void Tmain::UpdateInspector() {
+    const FlagGuard filling(IsFillingInspector, true);
+    ShowAnimationFields();
+    const TGIFImage& doc = *Document;
+    const int current = doc.CurrentIndex();
+    if (current < 0 || current >= doc.FrameCount()) {
+        FrameComment->clear();
+        wlabel->setText(QStringLiteral("0"));
+        Hlabel->setText(QStringLiteral("0"));
+        return;
+    }
+    const TGIFFrame& frame = doc.FrameAt(current);
+    const TextLines* comment = CommentOf(frame);
+    const QString text = comment ? TextOfLines(*comment) : QString();
+    if (FrameComment->toPlainText() != text) FrameComment->setPlainText(text);
+    wlabel->setText(QString::number(frame.PixelWidth()));
+    Hlabel->setText(QString::number(frame.PixelHeight()));
+    SetSpinValue(*ImageLeft, frame.LeftTop().x);
+    SetSpinValue(*ImageTop, frame.LeftTop().y);
+    SetSpinValue(*DelayTime, frame.DelayMs() / 10);
+    // Modes 4..7 from files show as "Undefined" and stay in the frame until another item is picked.
+    DisposalCombo->setCurrentIndex(frame.DisposalMode() > 3 ? 0 : frame.DisposalMode());
+    const TColor transparency = frame.TransparencyColor();
+    TransBox->setChecked(transparency != clNone);
+    TransColor->setEnabled(TransBox->isChecked());
+    TransColorLabel->setEnabled(TransBox->isChecked());
+    ShowColorInBox(*TransColor, transparency, TransColor->isEnabled());
+}
+
+void Tmain::ShowAnimationFields() {
+    const TGIFImage& doc = *Document;
+    anim_->ShowFields({doc.LogicalWidth(), doc.LogicalHeight(), doc.FrameCount(), VersionText(doc.Version()),
+                       doc.BackgroundColor(), doc.LoopOn(), doc.LoopCount()});
+}
+
+bool Tmain::InspectorEditAllowed() const {
+    return !IsLoading && !IsFillingInspector && Document->CurrentIndex() >= 0 &&
+           Document->CurrentIndex() < Document->FrameCount();
+}
+
+// The frame's setters refreshed the strip and the inspector; what they do not
+// refresh follows here: the total time and screen size in the status bar.
+void Tmain::AfterInspectorEdit() {
+    UpdateStatusBar();
+    UpdateTitle();
+}
+
+void Tmain::TopLeftChange() {
+    if (!InspectorEditAllowed() || ImageLeft->cleanText().isEmpty() || ImageTop->cleanText().isEmpty()) return;
+    TGIFFrame& frame = Document->FrameAt(Document->CurrentIndex());
+    if (frame.LeftTop() == TPoint{ImageLeft->value(), ImageTop->value()}) return;
+    IsModified = true;
+    frame.SetLeftTop(ImageLeft->value(), ImageTop->value()); // the screen grows to hold the frame
+    AfterInspectorEdit();
+}
+
+void Tmain::DelayTimeChange() {
+    if (!InspectorEditAllowed() || DelayTime->cleanText().isEmpty()) return;
+    TGIFFrame& frame = Document->FrameAt(Document->CurrentIndex());
+    const auto ms = uint16_t(DelayTime->value() * 10);
+    if (frame.DelayMs() == ms) return;
+    IsModified = true;
+    frame.SetDelayMs(ms);
+    AfterInspectorEdit();
+}
+
+void Tmain::DisposalComboChange() {
+    if (!InspectorEditAllowed() || DisposalCombo->currentIndex() < 0) return;
+    TGIFFrame& frame = Document->FrameAt(Document->CurrentIndex());
+    const auto mode = uint8_t(DisposalCombo->currentIndex());
+    if (frame.DisposalMode() == mode) return;
+    IsModified = true;
+    frame.SetDisposalMode(mode);
+    AfterInspectorEdit();
+}
+
+void Tmain::TransBoxClick() {
+    TransColor->setEnabled(TransBox->isChecked());
+    TransColorLabel->setEnabled(TransBox->isChecked());
+    if (!InspectorEditAllowed() || TransBox->isChecked()) return; // checking alone sets no colour
+    TGIFFrame& frame = Document->FrameAt(Document->CurrentIndex());
+    if (frame.TransparencyColor() == clNone) return;
+    IsModified = true;
+    frame.SetTransparencyColor(clNone);
+    AfterInspectorEdit();
+}
+
+void Tmain::CommentChange() {
+    if (!InspectorEditAllowed()) return;
+    TGIFFrame& frame = Document->FrameAt(Document->CurrentIndex());
+    TextLines lines = LinesOfText(FrameComment->toPlainText());
+    const TextLines* old = CommentOf(frame);
+    if (old ? *old == lines : (lines.size() == 1 && lines.front().empty())) return;
+    // The comment setter does not notify: nothing else on the screen shows it.
+    frame.SetCommentLines(lines);
+    IsModified = true;
+}
+
+void Tmain::PickTransparentColor() {
+    const int current = Document->CurrentIndex();
+    if (IsLoading || current < 0 || current >= Document->FrameCount()) {
+        ui_.Beep();
+        return;
+    }
+    const TColor old = Document->FrameAt(current).TransparencyColor();
+    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(*Document), old);
+    // The picker is modal, but the document is asked again rather than trusted across it.
+    if (chosen == old || Document->CurrentIndex() != current || current >= Document->FrameCount()) return;
+    IsModified = true;
+    Document->FrameAt(current).SetTransparencyColor(chosen);
+    AfterInspectorEdit();
+}
+
+void Tmain::PickBackgroundColor() {
+    if (IsLoading) {
+        ui_.Beep();
+        return;
+    }
+    const TColor old = Document->BackgroundColor();
+    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(*Document), old);
+    if (chosen == old) return;
+    IsModified = true;
+    Document->SetBackgroundColor(chosen);
+}
+
+void Tmain::ShowAnimationDialog() {
+    ShowAnimationFields();
+    anim_->TrailingComment->setPlainText(TextOfLines(Document->ClosingComment()));
+    if (!anim_->isVisible()) {
+        anim_->adjustSize();
+        if (const QScreen* screen = this->screen())
+            anim_->move(screen->availableGeometry().center() - QPoint(anim_->width() / 2, anim_->height() / 2));
+    }
+    anim_->show();
+    anim_->raise();
+    anim_->activateWindow();
+}
+
+void Tmain::AnimationConfirmed(const QString& trailingComment, bool loopOn, int loopCount) {
+    // Another operation may be reading or writing the document; the dialog
+    // stays open with what was typed, to be confirmed afterwards.
+    if (busy_) {
+        ui_.Beep();
+        return;
+    }
+    Document->SetClosingComment(trailingComment.isEmpty() ? TextLines{} : LinesOfText(trailingComment));
+    Document->SetLoopCount(uint16_t(std::clamp(loopCount, 0, Tanim::kMaxRepeatCount)));
+    Document->SetLoopOn(loopOn);
+    IsModified = true;
+    anim_->hide();
+    SetStatusText(0, Message(msgIdle));
+    RepaintThumbnails();
+    UpdateTitle();
+    UpdateCommandStates();
+    UpdateStatusBar();
+}
+
+} // namespace korbelt
