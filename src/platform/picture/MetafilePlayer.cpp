@@ -1,7 +1,9 @@
 #include "MetafilePlayer.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -209,7 +211,13 @@ QImage DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size
 
     if (compression == 4 || compression == 5) { // JPEG or PNG stream as the rows
         if (bitsSize > size_t(INT32_MAX)) return {};
-        QImage image = QImage::fromData(bits, int(bitsSize));
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bits), qsizetype(bitsSize));
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        // The embedded stream states its own size, which must pass the same limit.
+        const QSize size = reader.size();
+        if (!size.isValid() || int64_t(size.width()) * size.height() > kMaxDibPixels) return {};
+        QImage image = reader.read();
         return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32);
     }
 
