@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+// Fontconfig keeps what it reads on the first use of a font for the whole run; that is
+// not a leak of the readers.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     korbelt::TBitmap::SetMaxPixelBytes(size_t(64) << 20);
     // Text records need the font database; the offscreen platform needs no display.
