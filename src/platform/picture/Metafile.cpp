@@ -107,10 +107,10 @@ QImage Paint(const std::vector<uint8_t>& bytes, bool enhanced, const metafile::E
 
 TBitmap TMetafile::Render(int width, int height) const {
     if (!data_ || width <= 0 || height <= 0) return TBitmap();
-    const QImage image =
+    QImage image =
         Paint(data_->bytes, data_->enhanced, data_->emf, data_->wmf, QRectF(0, 0, width, height), {0, 0, width, height});
-    TBitmap out = FromQImage(image.convertToFormat(QImage::Format_ARGB32));
-    return out;
+    image.convertTo(QImage::Format_ARGB32); // in place: no second picture-sized buffer
+    return FromQImage(image);
 }
 
 void TMetafile::Draw(TCanvas& canvas, const TRect& rect) const {
@@ -124,8 +124,9 @@ void TMetafile::Draw(TCanvas& canvas, const TRect& rect) const {
     if (area.IsEmpty()) return;
     // A reversed rectangle mirrors the picture, as it does for bitmaps.
     QRectF frame(rect.left, rect.top, rect.Width(), rect.Height());
-    const QImage image = Paint(data_->bytes, data_->enhanced, data_->emf, data_->wmf, frame, area);
-    canvas.BlendBitmap(area.left, area.top, FromQImage(image.convertToFormat(QImage::Format_ARGB32)));
+    QImage image = Paint(data_->bytes, data_->enhanced, data_->emf, data_->wmf, frame, area);
+    image.convertTo(QImage::Format_ARGB32);
+    canvas.BlendBitmap(area.left, area.top, FromQImage(image));
 }
 
 } // namespace korbelt
