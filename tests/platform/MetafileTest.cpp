@@ -168,7 +168,7 @@ enum : uint32_t {
     EMR_SETBKMODE = 18, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37,
     EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43,
     EMR_PIE = 47, EMR_INTERSECTCLIPRECT = 30, EMR_EXCLUDECLIPRECT = 29, EMR_STRETCHDIBITS = 81,
-    EMR_SETTEXTCOLOR = 24, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTW = 84,
+    EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTW = 84,
 };
 constexpr uint32_t kNullPen = 0x80000008, kNullBrush = 0x80000005;
 
@@ -509,6 +509,45 @@ TEST_F(MetafileTest, RecordsBeyondTheExportersOwn) {
             EXPECT_GT(grey, 6400 / 2);
         }
     }
+}
+
+TEST_F(MetafileTest, EscapementTurnsTextAndTheBackgroundModeBoxesIt) {
+    // "HHHH" in red, 20 units high, from (50, 90): turned a quarter counter-clockwise it runs
+    // upwards with the glyphs to the left of x = 50; level and opaque it sits on a white box.
+    auto build = [](int escapement, uint32_t bkMode) {
+        EmfBuilder e;
+        std::vector<uint32_t> font = {1, uint32_t(-20), 0, uint32_t(escapement), uint32_t(escapement), 700, 0, 0};
+        std::vector<uint8_t> face(64, 0);
+        const char name[] = "DejaVu Sans";
+        for (size_t i = 0; i + 1 < sizeof name; ++i) face[2 * i] = uint8_t(name[i]);
+        e.Rec(EMR_EXTCREATEFONTINDIRECTW, font, face);
+        e.Rec(EMR_SELECTOBJECT, {1});
+        e.Rec(EMR_SETTEXTCOLOR, {ColorRef(255, 0, 0)});
+        e.Rec(EMR_SETBKMODE, {bkMode});
+        e.Rec(EMR_SETTEXTALIGN, {24}); // the reference point is on the baseline
+        std::vector<uint8_t> text;
+        for (char c : std::string("HHHH")) Put16(text, uint8_t(c));
+        // bounds, graphics mode, scales, reference point, characters, string offset, options, rectangle, no spacing
+        e.Rec(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 50, 90, 4, 76, 0, 0, 0, 0, 0, 0}, text);
+        return RenderOnGrey(e.Build());
+    };
+    auto count = [](const TBitmap& b, int x0, int y0, int x1, int y1, uint32_t colour, int tolerance) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += ChannelDiff(PixelAt(b, x, y), colour) <= tolerance;
+        return n;
+    };
+    const TBitmap turned = build(900, 1);
+    EXPECT_GT(count(turned, 30, 20, 51, 91, kRed, 60), 60);
+    EXPECT_EQ(count(turned, 0, 0, 100, 100, kRed, 60), count(turned, 30, 20, 51, 91, kRed, 60));
+    EXPECT_EQ(count(turned, 0, 0, 100, 100, kWhite, 0), 0);
+
+    const TBitmap level = build(0, 2);
+    EXPECT_GT(count(level, 50, 70, 100, 91, kRed, 60), 60);
+    EXPECT_EQ(count(level, 30, 0, 49, 100, kRed, 60), 0);
+    // The opaque background fills the text's cell around the glyphs.
+    EXPECT_GT(count(level, 50, 68, 100, 95, kWhite, 0), 100);
+    EXPECT_EQ(count(level, 0, 0, 100, 60, kWhite, 0), 0);
 }
 
 TEST_F(MetafileTest, ADrawingBiggerThanTheCanvasPaintsOnlyWhatShows) {
