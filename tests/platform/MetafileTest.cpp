@@ -30,6 +30,7 @@ const std::string kDir = "tests/data/formats/metafile/";
 class MetafileTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        RegisterStandardPictureFormats();
         if (QCoreApplication::instance()) return;
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
