@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace korbelt {
@@ -15,6 +16,12 @@ uint32_t ToBgra(TColor c) {
 } // namespace
 
 TCanvas::~TCanvas() = default;
+
+void TCanvas::BlendBitmap(int x, int y, const TBitmap& source) {
+    StretchDrawBitmap(Bounds(x, y, source.Width(), source.Height()), source);
+}
+
+TRect TCanvas::DrawableArea() const { return {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2}; }
 
 void TCanvas::Draw(int x, int y, const TGraphic& g) { g.Draw(*this, Bounds(x, y, g.Width(), g.Height())); }
 void TCanvas::StretchDraw(const TRect& dest, const TGraphic& g) { g.Draw(*this, dest); }
@@ -81,6 +88,39 @@ void TBitmapCanvas::StretchDrawBitmap(const TRect& dest, const TBitmap& source, 
         target_.WriteRowBGRA(y, x0, x1 - x0, out.data());
     }
 }
+
+void TBitmapCanvas::BlendBitmap(int x, int y, const TBitmap& source) {
+    if (target_.Empty() || source.Empty()) return;
+    if (!source.AlphaDefined() || source.BitsPerPixel() != 32)
+        return StretchDrawBitmap(Bounds(x, y, source.Width(), source.Height()), source);
+    const int x0 = std::max(x, 0), x1 = std::min(x + source.Width(), target_.Width());
+    const int y0 = std::max(y, 0), y1 = std::min(y + source.Height(), target_.Height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const size_t n = size_t(x1 - x0);
+    std::vector<uint32_t> src(n), dst(n);
+    for (int row = y0; row < y1; ++row) {
+        source.ReadRowBGRA(row - y, x0 - x, int(n), src.data());
+        target_.ReadRowBGRA(row, x0, int(n), dst.data());
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t s = src[i], a = s >> 24;
+            if (a == 0) continue;
+            if (a == 255) {
+                dst[i] = s;
+                continue;
+            }
+            const uint32_t d = dst[i];
+            uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t c = (((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 127) / 255;
+                out |= c << shift;
+            }
+            dst[i] = out;
+        }
+        target_.WriteRowBGRA(row, x0, int(n), dst.data());
+    }
+}
+
+TRect TBitmapCanvas::DrawableArea() const { return {0, 0, target_.Width(), target_.Height()}; }
 
 TColor TBitmapCanvas::Pixel(int x, int y) const { return target_.Pixel(x, y); }
 void TBitmapCanvas::SetPixel(int x, int y, TColor c) { target_.SetPixel(x, y, c); }

@@ -25,6 +25,12 @@ public:
     virtual void StretchDrawBitmap(const TRect& dest, const TBitmap& source, TColor keyColor = clNone) = 0;
     virtual TColor Pixel(int x, int y) const = 0;
     virtual void SetPixel(int x, int y, TColor c) = 0;
+    // Lays a 32-bit picture with alpha over the canvas at its own size, blending its
+    // partly covered pixels (anti-aliased edges). The default keeps pixels of alpha 128 and more.
+    virtual void BlendBitmap(int x, int y, const TBitmap& source);
+    // The part of the plane drawing can reach (a bitmap canvas: the bitmap); pictures that
+    // are drawn by rendering paint only this part. The default reaches everywhere.
+    virtual TRect DrawableArea() const;
 
     // A picture of any kind, at a point in its own size or stretched into a rectangle.
     void Draw(int x, int y, const TGraphic& g);
@@ -44,6 +50,8 @@ public:
     void StretchDrawBitmap(const TRect& dest, const TBitmap& source, TColor keyColor = clNone) override;
     TColor Pixel(int x, int y) const override;
     void SetPixel(int x, int y, TColor c) override;
+    void BlendBitmap(int x, int y, const TBitmap& source) override;
+    TRect DrawableArea() const override;
 
 private:
     TBitmap& target_;

@@ -5,6 +5,7 @@
 #include "ExtendedImage.h"
 #include "Icon.h"
 #include "Jpeg.h"
+#include "Metafile.h"
 #include "../Errors.h"
 
 #include <algorithm>
@@ -59,6 +60,8 @@ void RegisterStandardPictureFormats() {
     auto& r = PictureRegistry::Instance();
     r.RegisterFileFormat("bmp", "Bitmaps", [] { return std::make_unique<TBitmap>(); });
     r.RegisterFileFormat("ico", "Icons", [] { return std::make_unique<TIcon>(); });
+    r.RegisterFileFormat("emf", "Enhanced Metafiles", [] { return std::make_unique<TMetafile>(); });
+    r.RegisterFileFormat("wmf", "Metafiles", [] { return std::make_unique<TMetafile>(); });
     r.RegisterFileFormat("jpg", "JPEG Image File", [] { return std::make_unique<TJPEGImage>(); });
     r.RegisterFileFormat("jpeg", "JPEG Image File", [] { return std::make_unique<TJPEGImage>(); });
     r.RegisterClipboardFormat(kBitmapClipboardFormat, [] { return std::make_unique<TBitmap>(); });

@@ -41,7 +41,7 @@ private:
     std::vector<ClipboardFormat> clipboard_;
 };
 
-// Registers the platform's own kinds: "bmp", "ico", "jpg", "jpeg".
+// Registers the platform's own kinds: "bmp", "ico", "emf", "wmf", "jpg", "jpeg".
 void RegisterStandardPictureFormats();
 
 class TPicture {
