@@ -41,6 +41,8 @@ public:
     void RefreshClipboardState() override { w_.FormActivate(); }
     void AskSaveChanges() override { w_.AskSaveChanges(); }
     void OpenDocumentFile(const QString& path) override { w_.OpenDocumentFile(path); }
+    void ReloadDocumentFile() override { w_.ReloadDocumentFile(); }
+    void ShowNewDialog() override;
     void SetWindowPartVisible(WindowPart part, bool on) override { w_.SetWindowPartVisible(part, on); }
     bool IsWindowPartVisible(WindowPart part) const override { return w_.IsWindowPartVisible(part); }
     void ShowOptions() override;

@@ -1,5 +1,6 @@
 #include "UiServices.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -29,9 +30,15 @@ QString QtUiServices::AskSaveFileName(QWidget* parent, const QString& startPath,
 }
 
 // Several files may be chosen; the first one is opened.
-QString QtUiServices::AskOpenFileName(QWidget* parent, const QString& filter) {
-    const QStringList chosen = QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+QString QtUiServices::AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) {
+    const QStringList chosen = QFileDialog::getOpenFileNames(parent, QString(), startFolder, filter);
     return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+std::optional<QColor> QtUiServices::AskColor(QWidget* parent, const QColor& initial) {
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
 }
 
 } // namespace korbelt

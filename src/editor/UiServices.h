@@ -2,7 +2,10 @@
 // The few dialogs the editor asks the user through. The program shows Qt
 // message boxes; tests replace them with scripted answers and a record of
 // what would have been shown.
+#include <QColor>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -21,8 +24,11 @@ public:
     // The save dialog: the chosen file name, or empty when cancelled. Replacing an
     // existing file is asked about by the caller, for the name it really writes.
     virtual QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) = 0;
-    // The open dialog: the first chosen file name, or empty when cancelled.
-    virtual QString AskOpenFileName(QWidget* parent, const QString& filter) = 0;
+    // The open dialog, starting in `startFolder` (empty: where it was last):
+    // the first chosen file name, or empty when cancelled.
+    virtual QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) = 0;
+    // The colour dialog: the chosen colour, or nothing when cancelled.
+    virtual std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) = 0;
 };
 
 class QtUiServices final : public UiServices {
@@ -31,7 +37,8 @@ public:
     void ShowMessage(QWidget* parent, const QString& message) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& question) override;
     QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) override;
-    QString AskOpenFileName(QWidget* parent, const QString& filter) override;
+    QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) override;
+    std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) override;
 };
 
 // The application title; the base of the main window's caption and the title of its boxes.

@@ -35,11 +35,24 @@ public:
         saveDialogs << startPath;
         return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
     }
-    QString AskOpenFileName(QWidget*, const QString&) override {
+    QString AskOpenFileName(QWidget*, const QString& startFolder, const QString& filter) override {
         ++openDialogs;
+        openFolders << startFolder;
+        filters << filter;
         return openNames.isEmpty() ? QString() : openNames.takeFirst();
     }
+    std::optional<QColor> AskColor(QWidget*, const QColor&) override {
+        ++colorDialogs;
+        if (colors.empty()) return std::nullopt;
+        const QColor c = colors.front();
+        colors.pop_front();
+        return c;
+    }
     int openDialogs = 0;
+    QStringList openFolders;  // where each open dialog started
+    QStringList filters;      // the filter of each open dialog
+    std::deque<QColor> colors; // answers of the colour dialog; none left: cancelled
+    int colorDialogs = 0;
 };
 
 struct FrameSpec {

@@ -65,6 +65,11 @@ public:
     // Returns when there is nothing to save or the user answered Yes or No; throws EAbort on Cancel.
     virtual void AskSaveChanges() = 0;
     virtual void OpenDocumentFile(const QString& path) = 0;
+    // Reads the document's file again in place of the document (Return): no
+    // progress, no loading state, the recent list untouched.
+    virtual void ReloadDocumentFile() = 0;
+    // Shows the New dialog (non-modal); its OK sets up the new animation.
+    virtual void ShowNewDialog() = 0;
     virtual void SetWindowPartVisible(WindowPart part, bool on) = 0;
     virtual bool IsWindowPartVisible(WindowPart part) const = 0;
     virtual void ShowOptions() = 0;

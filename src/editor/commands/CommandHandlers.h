@@ -6,9 +6,11 @@ namespace korbelt {
 class CommandContext;
 
 // DocumentCommands.cpp
+void NewCommand(CommandContext& c);
 void OpenCommand(CommandContext& c);
 void SaveCommand(CommandContext& c);
 void SaveAsCommand(CommandContext& c);
+void ReturnCommand(CommandContext& c);
 
 // EditCommands.cpp
 void UndoCommand(CommandContext& c);

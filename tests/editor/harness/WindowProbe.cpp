@@ -35,7 +35,8 @@ public:
     void ShowMessage(QWidget*, const QString&) override {}
     Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
     QString AskSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString AskOpenFileName(QWidget*, const QString&) override { return {}; }
+    QString AskOpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> AskColor(QWidget*, const QColor&) override { return std::nullopt; }
 };
 
 long PeakRssKiB() {
