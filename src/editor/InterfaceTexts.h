@@ -32,6 +32,7 @@ enum MessageKey : int {
     msgBadColorCount = 263,
     msgCannotAddPicture = 280, // a dropped picture that cannot be read; %1 is the file's path
     msgReplaceFile = 281,      // Save as: the file exists, replace it? %1 is the file's path
+    msgFolderNoPicture = 282,  // the reason under msgCannotAddPicture for a dropped folder
 };
 
 class InterfaceTexts {

@@ -2,6 +2,7 @@
 // document, the progress reaction, the wait cursor and the save question.
 #include "TmainContext.h"
 
+#include "commands/CommandHandlers.h"
 #include "commands/CommandRunner.h"
 
 #include "KorbeltApplication.h"
@@ -239,7 +240,9 @@ void Tmain::AskSaveChanges() {
     if (!IsModified) return;
     switch (ui_.AskYesNoCancel(this, Message(msgSaveChanges))) {
     case UiServices::Answer::Yes:
-        savebtnClick();
+        // The Save command's work itself: the runner would refuse it while
+        // the command that asked is running. A failed write propagates.
+        SaveCommand(*context_);
         // A save that did not happen (its dialog cancelled) must not let the
         // calling command discard the changes.
         if (IsModified) throw EAbort();
@@ -424,7 +427,8 @@ void Tmain::AddPictureFiles(const QStringList& paths) {
             ShowProgress(stage, percent, message);
         };
         try {
-            if (QFileInfo(path).isDir()) throw EFileError(FileMessage(Texts, msgIsFolder, path).toStdString());
+            // A folder would only give a puzzling read error.
+            if (QFileInfo(path).isDir()) throw EReadError(Message(msgFolderNoPicture).toStdString());
             picture.LoadFromFile(QFile::encodeName(path).toStdString());
         } catch (...) {
             RethrowNamingTheFile(path, Texts, msgCannotAddPicture);

@@ -18,6 +18,7 @@ int RunCommandTests(int argc, char** argv);
 int RunSaveTests(int argc, char** argv);
 int RunShellTests(int argc, char** argv);
 int RunEditTests(int argc, char** argv);
+int RunDocumentTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     const Suite suites[] = {{"StartupTest", RunStartupTests}, {"StripTest", RunStripTests},
                             {"StatusTest", RunStatusTests},   {"CommandTest", RunCommandTests},
                             {"SaveTest", RunSaveTests},       {"ShellTest", RunShellTests},
-                            {"EditTest", RunEditTests}};
+                            {"EditTest", RunEditTests},       {"DocumentTest", RunDocumentTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];
