@@ -34,9 +34,11 @@ QColor ToQColor(TColor color) {
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
-QLabel* NamedLabel(const char* name, const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+// A label whose "&" marks the key that moves to `buddy`.
+QLabel* NamedLabel(const char* name, const char* text, QWidget* buddy) {
+    auto* label = new QLabel(QString::fromUtf8(text), buddy->parentWidget());
     label->setObjectName(QLatin1String(name));
+    label->setBuddy(buddy);
     return label;
 }
 
@@ -45,7 +47,8 @@ QLabel* NamedLabel(const char* name, const char* text, QWidget* parent) {
 Tnewfrm::Tnewfrm(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
     setObjectName(QStringLiteral("newfrm"));
     setWindowTitle(QStringLiteral("New"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setModal(false);
 
     auto* group = new QGroupBox(QStringLiteral("Animation properties"), this);
@@ -56,7 +59,7 @@ Tnewfrm::Tnewfrm(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
     DelayTime->setObjectName(QStringLiteral("DelayTime"));
     // Typed values above what a frame's delay holds are cut to the largest one.
     DelayTime->setRange(0, kMaxDelayTime);
-    grid->addWidget(NamedLabel("Label12", "Duration (0,01 s):  ", group), 0, 0);
+    grid->addWidget(NamedLabel("Label12", "Duration (0,01 s):  ", DelayTime), 0, 0);
     grid->addWidget(DelayTime, 0, 1, 1, 2);
 
     DisposalCombo = new QComboBox(group);
@@ -64,7 +67,7 @@ Tnewfrm::Tnewfrm(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
     DisposalCombo->addItems({QStringLiteral("Undefined"), QStringLiteral("Leave"),
                              QStringLiteral("Restore Background"), QStringLiteral("Restore Previous")});
     DisposalCombo->setCurrentIndex(0);
-    grid->addWidget(NamedLabel("Label13", "Undraw Method:", group), 1, 0);
+    grid->addWidget(NamedLabel("Label13", "Undraw Method:", DisposalCombo), 1, 0);
     grid->addWidget(DisposalCombo, 1, 1, 1, 2);
 
     BackColor = new QLineEdit(group);
@@ -75,7 +78,7 @@ Tnewfrm::Tnewfrm(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral(". . ."));
     connect(SpeedButton1, &QToolButton::clicked, this, &Tnewfrm::SpeedButton1Click);
-    grid->addWidget(NamedLabel("Label7", "&Background Color:  ", group), 2, 0);
+    grid->addWidget(NamedLabel("Label7", "&Background Color:  ", SpeedButton1), 2, 0);
     grid->addWidget(BackColor, 2, 1);
     grid->addWidget(SpeedButton1, 2, 2);
 
@@ -84,11 +87,10 @@ Tnewfrm::Tnewfrm(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
     connect(LoopBox, &QCheckBox::toggled, this, &Tnewfrm::LoopBoxClick);
     grid->addWidget(LoopBox, 3, 0, 1, 3);
 
-    LoopLbl = NamedLabel("LoopLbl", "&Repeat Count: ", group);
     RepeatCnt = new QSpinBox(group);
     RepeatCnt->setObjectName(QStringLiteral("RepeatCnt"));
     RepeatCnt->setRange(0, 30000);
-    LoopLbl->setBuddy(RepeatCnt);
+    LoopLbl = NamedLabel("LoopLbl", "&Repeat Count: ", RepeatCnt);
     connect(RepeatCnt, &QSpinBox::valueChanged, this, &Tnewfrm::RepeatCntChange);
     grid->addWidget(LoopLbl, 4, 0);
     grid->addWidget(RepeatCnt, 4, 1, 1, 2);
