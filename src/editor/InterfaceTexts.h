@@ -30,6 +30,9 @@ enum MessageKey : int {
     msgDamagedFile = 261,  // status panel 0 after opening a damaged file
     msgUnknownVersion = 262, // the reader's errors in the interface language
     msgBadColorCount = 263,
+    msgCannotAddPicture = 280, // a dropped picture that cannot be read; %1 is the file's path
+    msgReplaceFile = 281,      // Save as: the file exists, replace it? %1 is the file's path
+    msgFolderNoPicture = 282,  // the reason under msgCannotAddPicture for a dropped folder
 };
 
 class InterfaceTexts {

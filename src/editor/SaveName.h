@@ -7,4 +7,8 @@ namespace korbelt {
 // else the chosen name with ".gif" added ("anim.png" -> "anim.png.gif").
 QString WithGifExtension(const QString& chosen);
 
+// The filter of the open and save dialogs: the registered GIF kind only,
+// "CompuServe GIF Image (*.gif)".
+QString GifFileFilter();
+
 } // namespace korbelt

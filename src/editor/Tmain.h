@@ -5,10 +5,10 @@
 //   TmainLayout.cpp   building the widgets and the strip cells
 //   TmainMenus.cpp    menus, tool bars and the context menu, built from the command table
 //   TmainCommands.cpp running commands: the command context, command states, the handler forwards
-//   TmainStartup.cpp  start-up, opening a file, progress, wait cursor, closing
+//   TmainStartup.cpp  start-up, opening a file, dropped files, progress, wait cursor, closing
 //   TmainStrip.cpp    the thumbnail strip: selection, scrolling, painting, cell layout
 //   TmainStatus.cpp   status bar, caption, window parts
-//   TmainShellHooks.cpp settings, recent files and drops
+//   TmainShellHooks.cpp settings, recent files, the New dialog
 //   TmainInspector.cpp  the frame property inspector, the Animation dialog's wiring, the colour pickers
 //   Language.cpp      the language loader
 // The commands themselves live in commands/ (see docs/architecture.md).
@@ -51,9 +51,11 @@ namespace korbelt {
 
 class TPaintBox;
 class Tanim;
+class Tnewfrm;
 class Topt;
 class Tpropdlg;
 class TProgressBar;
+struct NewAnimationSettings;
 class UiServices;
 
 // True when the file name's extension is ".gif" (any case).
@@ -80,6 +82,9 @@ public:
     uint16_t NewFrameDelayMs = 0;
     uint8_t NewFrameDisposal = 0;
     FrameFormatBuffer FrameFormat; // "Get frame format" fills it; it lives for the whole run
+    // The background colour chosen in the New dialog (black until chosen); the
+    // animation dialog's colour box shows it after New.
+    TColor NewBackgroundColor = clBlack;
     InterfaceTexts Texts;      // filled by the language loader
 
     // ---- start-up and shut-down ----
@@ -92,9 +97,14 @@ public:
     // Returns when there is nothing to save or the user answered Yes or No;
     // throws EAbort (silent) when the user cancelled.
     void AskSaveChanges();
-    // Replaces the document with a GIF file; errors propagate after the window
-    // is back to a clean state.
+    // Replaces the document with a GIF file. The file is read into a fresh
+    // document that takes the place of the old one only when reading worked:
+    // after an error (which propagates) the old animation, its name, its
+    // modified flag and its undo snapshot are all still there.
     void OpenDocumentFile(const QString& path);
+    // Return: reads CurrentFileName again, without progress, loading state or
+    // a change to the recent list; the undo snapshot goes.
+    void ReloadDocumentFile();
 
     // ---- thumbnail strip, status, commands ----
     void SelectFrame(int index, bool force);
@@ -139,6 +149,9 @@ public:
     void LoadInterfaceTexts(const QString& code);
     Topt* OptionsDialog(); // created with the first use, lives as long as the window
     Tpropdlg* FrameFormatDialog(); // the same
+    Tnewfrm* NewDialog();  // likewise
+    // Files dropped on the window: a GIF first in the list opens (the others
+    // are ignored); otherwise every file becomes a frame at the end.
     void DropFiles(const QStringList& paths);
 
     // ---- the inspector (gr2) and the Animation dialog ----
@@ -284,7 +297,12 @@ private:
     void FormClose();
     void FormDestroy();
     void Timer1Timer();
-    void ResetAfterFailedOpen();
+    void RestoreAfterFailedOpen();
+    enum class LoadStyle { Opening, Return };
+    void LoadDocumentFile(const QString& path, LoadStyle style);
+    void NewAnimationChosen(const NewAnimationSettings& settings);
+    void AddPictureFiles(const QStringList& paths);
+    void AppendPictureFiles(const QStringList& paths); // the work of AddPictureFiles and of Insert frame
     void AttachDocumentReactions(TGIFImage& document);
 
     // After a language switch: the texts on the screen that were built from message texts.
@@ -300,6 +318,8 @@ private:
     Topt* opt_ = nullptr;
     Tpropdlg* propdlg_ = nullptr;
     Tanim* anim_ = nullptr; // lives as long as the window
+    Tnewfrm* newfrm_ = nullptr;
+    bool newAnimation_ = false; // New's OK started the animation shown now (the insert commands are offered)
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation

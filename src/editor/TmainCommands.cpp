@@ -99,6 +99,7 @@ void Tmain::UpdateCommandStates() {
     state.undoHeld = HasUndoSnapshot();
     state.clipboardHasPicture = clipboardHasPicture_;
     state.hasFileName = !CurrentFileName.isEmpty();
+    state.newAnimation = newAnimation_;
     for (const CommandSpec& row : Commands()) SetCommandEnabled(row.id, Holds(row.enabling, state));
     for (const auto& [menu, rule] : ruledMenus_) menu->setEnabled(Holds(rule, state));
     gr2->setEnabled(Holds(Enabling::Frame, state));

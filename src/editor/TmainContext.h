@@ -20,8 +20,6 @@ public:
         w_.CurrentFileName = path;
         w_.proposedFileName_.clear();
     }
-    uint16_t NewFrameDelayMs() const override { return w_.NewFrameDelayMs; }
-    uint8_t NewFrameDisposal() const override { return w_.NewFrameDisposal; }
     QString ProposedFileName() const override {
         return w_.CurrentFileName.isEmpty() ? w_.proposedFileName_ : w_.CurrentFileName;
     }
@@ -46,6 +44,9 @@ public:
     void RefreshClipboardState() override { w_.FormActivate(); }
     void AskSaveChanges() override { w_.AskSaveChanges(); }
     void OpenDocumentFile(const QString& path) override { w_.OpenDocumentFile(path); }
+    void AppendPictureFiles(const QStringList& paths) override { w_.AppendPictureFiles(paths); }
+    void ReloadDocumentFile() override { w_.ReloadDocumentFile(); }
+    void ShowNewDialog() override;
     void SetWindowPartVisible(WindowPart part, bool on) override { w_.SetWindowPartVisible(part, on); }
     bool IsWindowPartVisible(WindowPart part) const override { return w_.IsWindowPartVisible(part); }
     void ShowOptions() override;

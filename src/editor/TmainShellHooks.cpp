@@ -1,15 +1,17 @@
 // The settings of the window, the Options dialog's state and the recent-files
 // list: read once when the window is first shown, written once when it closes.
-#include "Tmain.h"
-
+// Also the New dialog and what its OK does to the window.
 #include "FileNames.h"
 #include "KorbeltApplication.h"
 #include "Settings.h"
+#include "Tnewfrm.h"
 #include "Topt.h"
+#include "TmainContext.h"
 #include "UiServices.h"
 #include "document/ColorMapping.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -53,6 +55,48 @@ Topt* Tmain::OptionsDialog() {
         connect(opt_, &Topt::helpCaptionChosen, CommandAction(CommandId::HelpAuthor), &QAction::setText);
     }
     return opt_;
+}
+
+Tnewfrm* Tmain::NewDialog() {
+    if (!newfrm_) {
+        newfrm_ = new Tnewfrm(this, ui_);
+        connect(newfrm_, &Tnewfrm::newAnimationChosen, this, &Tmain::NewAnimationChosen);
+    }
+    return newfrm_;
+}
+
+void Tmain::Context::ShowNewDialog() {
+    Tnewfrm* dialog = w_.NewDialog();
+    w_.newAnimation_ = false;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+// OK of the New dialog. The dialog is not modal: by now frames may have been
+// dropped on the empty animation, and those must not count as saved.
+void Tmain::NewAnimationChosen(const NewAnimationSettings& settings) {
+    if (busy_) {
+        QApplication::beep();
+        return;
+    }
+    NewFrameDelayMs = settings.frameDelayMs;
+    NewFrameDisposal = settings.frameDisposal;
+    NewBackgroundColor = settings.background;
+    const bool stillEmpty = Document->IsEmpty();
+    Document->SetLoopCount(settings.loopCount);
+    Document->SetLoopOn(settings.loopOn);
+    // The colour the user picked becomes the animation's background colour.
+    Document->SetBackgroundColor(settings.background);
+    if (stillEmpty) {
+        DropUndoSnapshot();
+        IsModified = false;
+        newAnimation_ = true;
+    } else {
+        IsModified = true;
+    }
+    newfrm_->hide();
+    UpdateCommandStates();
 }
 
 void Tmain::LoadSettings() {
@@ -146,18 +190,6 @@ void Tmain::RecentFileClick(const QString& path) {
         return;
     }
     keepRecentOrder_ = false;
-}
-
-// Opens a dropped GIF; the other dropped files are ignored. (Pictures dropped
-// to become frames are not taken yet: the window does not accept them.)
-void Tmain::DropFiles(const QStringList& paths) {
-    if (paths.isEmpty() || !IsGifFileName(paths.first())) return;
-    try {
-        AskSaveChanges();
-        OpenDocumentFile(paths.first());
-    } catch (...) {
-        ReportException(&ui_, this, std::current_exception());
-    }
 }
 
 } // namespace korbelt

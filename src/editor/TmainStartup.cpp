@@ -2,6 +2,7 @@
 // document, the progress reaction, the wait cursor and the save question.
 #include "TmainContext.h"
 
+#include "commands/CommandHandlers.h"
 #include "commands/CommandRunner.h"
 
 #include "KorbeltApplication.h"
@@ -10,6 +11,7 @@
 #include "UiServices.h"
 #include "document/gif/ErrorTexts.h"
 #include "platform/Errors.h"
+#include "platform/picture/Picture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QUrl>
 
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <QWheelEvent>
 
@@ -60,8 +63,10 @@ void RefuseWhatIsNoGifFile(const QString& path, const InterfaceTexts& texts) {
         throw EFileError(FileMessage(texts, msgNotGifFile, path).toStdString());
 }
 
-// The error being handled, with the file it is about named above the reader's own text.
-[[noreturn]] void RethrowNamingTheFile(const QString& path, const InterfaceTexts& texts) {
+// The error being handled, with the file it is about named above the reader's
+// own text by message `key`.
+[[noreturn]] void RethrowNamingTheFile(const QString& path, const InterfaceTexts& texts,
+                                       int key = msgCannotOpenFile) {
     QString reason;
     try {
         throw;
@@ -79,7 +84,7 @@ void RefuseWhatIsNoGifFile(const QString& path, const InterfaceTexts& texts) {
         for (const auto& [text, key] : translated)
             if (std::strcmp(e.what(), text) == 0 && !texts.Text(key).isEmpty()) reason = texts.Text(key);
     }
-    throw EFileError((FileMessage(texts, msgCannotOpenFile, path) + u'\n' + reason).toStdString());
+    throw EFileError((FileMessage(texts, key, path) + u'\n' + reason).toStdString());
 }
 
 } // namespace
@@ -114,6 +119,7 @@ void Tmain::FormShow() {
     FrameFormat = {};
     FrameFormatDialog();
     ProgramFolder = QCoreApplication::applicationDirPath();
+    NewDialog(); // before the texts are loaded, which reach it too
     LoadSettings();
     LoadRecentFiles();
     FormResize();
@@ -234,7 +240,9 @@ void Tmain::AskSaveChanges() {
     if (!IsModified) return;
     switch (ui_.AskYesNoCancel(this, Message(msgSaveChanges))) {
     case UiServices::Answer::Yes:
-        savebtnClick();
+        // The Save command's work itself: the runner would refuse it while
+        // the command that asked is running. A failed write propagates.
+        SaveCommand(*context_);
         // A save that did not happen (its dialog cancelled) must not let the
         // calling command discard the changes.
         if (IsModified) throw EAbort();
@@ -246,28 +254,53 @@ void Tmain::AskSaveChanges() {
     }
 }
 
-void Tmain::OpenDocumentFile(const QString& path) {
+void Tmain::OpenDocumentFile(const QString& path) { LoadDocumentFile(path, LoadStyle::Opening); }
+
+void Tmain::ReloadDocumentFile() {
+    if (CurrentFileName.isEmpty()) return;
+    LoadDocumentFile(CurrentFileName, LoadStyle::Return);
+}
+
+void Tmain::LoadDocumentFile(const QString& path, LoadStyle style) {
+    const bool opening = style == LoadStyle::Opening;
     // Decoding pumps events for its progress: nothing may replace the document under it.
     const BusyGuard busy(*context_);
+    // Read aside: the document on the screen stays what it is until the file
+    // has been read, so a file that fails loses nothing.
+    auto fresh = std::make_unique<TGIFImage>();
+    fresh->SetDefaultColorMapping(Document->DefaultColorMapping());
+    // The progress reaction of the document slot (the window's, or one a
+    // caller put there) follows the file while it is read; the change
+    // reaction only once the new document is in place.
+    if (opening) fresh->OnProgress = Document->OnProgress;
     int framesInFile = 0;
     {
-        const WaitCursorGuard wait(*context_);
-        const FlagGuard loading(IsLoading, true);
-        SetStatusText(0, Message(msgLoading));
-        thumbnails_.Clear();
+        std::optional<WaitCursorGuard> wait;
+        std::optional<FlagGuard> loading;
+        if (opening) {
+            wait.emplace(*context_);
+            loading.emplace(IsLoading, true);
+            SetStatusText(0, Message(msgLoading));
+        }
         try {
             RefuseWhatIsNoGifFile(path, Texts);
-            Document->ReadGifFile(QFile::encodeName(path).toStdString());
-            framesInFile = Document->FrameCount();
+            fresh->ReadGifFile(QFile::encodeName(path).toStdString());
+            framesInFile = fresh->FrameCount();
             // Esc while decoding keeps the frames decoded so far and marks the document damaged.
-            Document->DecodeFrames();
+            fresh->DecodeFrames();
         } catch (...) {
-            ResetAfterFailedOpen();
+            loading.reset();
+            RestoreAfterFailedOpen();
             RethrowNamingTheFile(path, Texts);
         }
+        fresh->OnProgress = nullptr;
+        thumbnails_.Clear(); // before the frames it may point to go
+        Document = std::move(fresh);
+        AttachDocumentReactions(*Document);
+        newAnimation_ = false;
         CurrentFileName = path;
         proposedFileName_.clear();
-        AddRecentFile(path);
+        if (opening) AddRecentFile(path);
         UpdateInspector();
     }
     CancelRequested = false;
@@ -291,22 +324,14 @@ void Tmain::OpenDocumentFile(const QString& path) {
     UpdateStatusBar();
 }
 
-// A file that could not be read leaves an empty, unnamed, unmodified document,
-// so nothing on the screen refers to a file the document no longer matches.
-void Tmain::ResetAfterFailedOpen() {
-    IsLoading = false;
+// A file that could not be read leaves the window as it was before: the
+// document, its name, its modified flag and its undo snapshot were never touched.
+void Tmain::RestoreAfterFailedOpen() {
     CancelRequested = false;
-    CurrentFileName.clear();
-    proposedFileName_.clear();
-    IsModified = false;
-    DropUndoSnapshot();
-    Document->ClearDocument();
-    thumbnails_.Clear();
     SetStatusText(0, Message(msgIdle));
     Progress->setValue(0);
     LastProgress = 0;
     RepaintThumbnails();
-    UpdateTitle();
     UpdateCommandStates();
     UpdateStatusBar();
 }
@@ -341,10 +366,10 @@ bool IsGifFileName(const QString& path) {
     return QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
 }
 
+// Any files are taken: a GIF first among them opens, other pictures become frames.
 void Tmain::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile() && IsGifFileName(urls.first().toLocalFile()))
-        event->acceptProposedAction();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
 }
 
 void Tmain::dropEvent(QDropEvent* event) {
@@ -355,8 +380,73 @@ void Tmain::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return;
     event->acceptProposedAction();
-    if (!paths.isEmpty()) DropFiles(paths);
+    // The file manager that started the drag is told at once; the save
+    // question and the loading follow once the drop is over.
+    QTimer::singleShot(0, this, [this, paths] { DropFiles(paths); });
+}
+
+void Tmain::DropFiles(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    if (busy_) {
+        // Dropped while a file opens (the drop waited for the event loop).
+        QApplication::beep();
+        return;
+    }
+    try {
+        if (IsGifFileName(paths.first())) {
+            AskSaveChanges();
+            OpenDocumentFile(paths.first());
+        } else {
+            AddPictureFiles(paths);
+        }
+    } catch (...) {
+        ReportException(&ui_, this, std::current_exception());
+    }
+}
+
+// Dropped pictures become frames at the end. No undo snapshot is taken.
+void Tmain::AddPictureFiles(const QStringList& paths) {
+    const BusyGuard busy(*context_);
+    QCoreApplication::processEvents();
+    const WaitCursorGuard wait(*context_);
+    struct IdleAtEnd {
+        Tmain& w;
+        ~IdleAtEnd() {
+            w.Progress->setValue(0);
+            w.LastProgress = 0;
+            w.SetStatusText(0, w.Message(msgIdle));
+        }
+    } idle{*this};
+    AppendPictureFiles(paths);
+}
+
+// Each file in the order given becomes the new last frame, with the delay and
+// disposal the New dialog chose: the extended formats recognised by content
+// first, then the kind registered for the extension. A file that cannot be
+// read stops the rest; the frames added before it stay.
+void Tmain::AppendPictureFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        TPicture picture;
+        picture.OnProgress = [this](ProgressStage stage, int percent, const std::string& message) {
+            ShowProgress(stage, percent, message);
+        };
+        try {
+            // A folder would only give a puzzling read error.
+            if (QFileInfo(path).isDir()) throw EReadError(Message(msgFolderNoPicture).toStdString());
+            LoadPictureFile(picture, QFile::encodeName(path).toStdString());
+        } catch (...) {
+            RethrowNamingTheFile(path, Texts, msgCannotAddPicture);
+        }
+        if (picture.Empty()) continue;
+        TGIFFrame& frame = Document->FrameAt(Document->AppendFrame(picture.Graphic()));
+        frame.SetDelayMs(NewFrameDelayMs);
+        frame.SetDisposalMode(NewFrameDisposal);
+        IsModified = true;
+        DocumentChanged();
+        Document->EncodeFrames();
+    }
 }
 
 } // namespace korbelt

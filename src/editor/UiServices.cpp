@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -33,13 +34,13 @@ QString QtUiServices::AskSaveFileName(QWidget* parent, const QString& startPath,
 }
 
 // Several files may be chosen; the first one is opened.
-QString QtUiServices::AskOpenFileName(QWidget* parent, const QString& filter) {
-    const QStringList chosen = QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+QString QtUiServices::AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) {
+    const QStringList chosen = QFileDialog::getOpenFileNames(parent, QString(), startFolder, filter);
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
-QStringList QtUiServices::AskOpenFileNames(QWidget* parent, const QString& filter) {
-    return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+QStringList QtUiServices::AskOpenFileNames(QWidget* parent, const QString& startFolder, const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, QString(), startFolder, filter);
 }
 
 QString QtUiServices::AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) {
@@ -50,5 +51,11 @@ QString QtUiServices::AskText(QWidget* parent, const QString& title, const QStri
 void QtUiServices::Beep() { QApplication::beep(); }
 
 int QtUiServices::RunModal(QDialog& dialog) { return dialog.exec(); }
+
+std::optional<QColor> QtUiServices::AskColor(QWidget* parent, const QColor& initial) {
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
+}
 
 } // namespace korbelt

@@ -2,10 +2,13 @@
 // The few dialogs the editor asks the user through. The program shows Qt
 // message boxes; tests replace them with scripted answers and a record of
 // what would have been shown.
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
 class QDialog;
+#include <optional>
+
 class QWidget;
 
 namespace korbelt {
@@ -23,10 +26,13 @@ public:
     // The save dialog: the chosen file name, or empty when cancelled. Replacing an
     // existing file is asked about by the caller, for the name it really writes.
     virtual QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) = 0;
-    // The open dialog: the first chosen file name, or empty when cancelled.
-    virtual QString AskOpenFileName(QWidget* parent, const QString& filter) = 0;
-    // The open dialog allowing several files: the chosen names in the dialog's order, empty when cancelled.
-    virtual QStringList AskOpenFileNames(QWidget* parent, const QString& filter) = 0;
+    // The open dialog, starting in `startFolder` (empty: where it was last):
+    // the first chosen file name, or empty when cancelled.
+    virtual QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) = 0;
+    // The colour dialog: the chosen colour, or nothing when cancelled.
+    virtual std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) = 0;
+    // The open dialog allowing several files, starting in `startFolder`: the chosen names in the dialog's order, empty when cancelled.
+    virtual QStringList AskOpenFileNames(QWidget* parent, const QString& startFolder, const QString& filter) = 0;
     // A one-line input box; Cancel gives back `preset`.
     virtual QString AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) = 0;
     // The system beep: the answer to a request that cannot be served (a picker without a palette).
@@ -41,8 +47,9 @@ public:
     void ShowMessage(QWidget* parent, const QString& message) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& question) override;
     QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) override;
-    QString AskOpenFileName(QWidget* parent, const QString& filter) override;
-    QStringList AskOpenFileNames(QWidget* parent, const QString& filter) override;
+    QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) override;
+    std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) override;
+    QStringList AskOpenFileNames(QWidget* parent, const QString& startFolder, const QString& filter) override;
     QString AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) override;
     void Beep() override;
     int RunModal(QDialog& dialog) override;

@@ -70,26 +70,19 @@ private slots:
         w->IsModified = false;
     }
 
-    void aDroppedGifOpensAndOtherFilesAreNotTaken() {
+    void aDroppedGifOpens() {
         const QString gif = WriteNumberedAnimation(dir_, QStringLiteral("dropped.GIF"), 4);
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
-        auto drag = [&](const QString& path) {
-            QMimeData mime;
-            mime.setUrls({QUrl::fromLocalFile(path)});
-            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(w.get(), &enter);
-            if (enter.isAccepted()) {
-                QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(w.get(), &drop);
-            }
-            return enter.isAccepted();
-        };
-        QVERIFY(!drag(dir_.filePath(QStringLiteral("picture.png"))));
-        QCOMPARE(w->Document->FrameCount(), 0);
-        QVERIFY(drag(gif));
-        QCOMPARE(w->Document->FrameCount(), 4);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(gif)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &drop);
+        QTRY_COMPARE(w->Document->FrameCount(), 4);
         QCOMPARE(w->CurrentFileName, gif);
     }
 

@@ -461,6 +461,7 @@ private slots:
         for (int k = 177; k <= 184; ++k) keys << k;
         for (int k : {200, 201, 203, 204, 205, 206}) keys << k;
         for (int k = 211; k <= 250; ++k) keys << k;
+        for (int k = 280; k <= 282; ++k) keys << k;
         for (int k : keys) {
             for (const InterfaceTexts* t : {&en, &rus, &ua})
                 QVERIFY2(!t->Text(k).isEmpty(), qPrintable(QString::number(k)));

@@ -198,7 +198,9 @@ private slots:
         }
     }
 
-    void unreadableFileAfterAGoodOneLeavesNoStaleName() {
+    // The file is read aside: the animation that was open, its name, its
+    // modified flag and its undo snapshot all stay when the new one fails.
+    void unreadableFileAfterAGoodOneKeepsTheGoodOne() {
         const QString good = WriteNumberedAnimation(dir_, QStringLiteral("good.gif"), 4);
         const QString bad = dir_.filePath(QStringLiteral("bad.gif"));
         QFile file(bad);
@@ -208,6 +210,9 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({good}, ui);
         QVERIFY(w);
+        TGIFImage* before = w->Document.get();
+        w->TakeUndoSnapshot();
+        w->Document->FrameAt(1).SetDelayMs(990);
         w->IsModified = true;
         bool threw = false;
         try {
@@ -217,8 +222,24 @@ private slots:
             QCOMPARE(QString::fromUtf8(e.what()), w->Texts.Text(msgNotGifFile).arg(bad));
         }
         QVERIFY(threw);
-        VerifyCleanEmptyEditor(*w);
-        QVERIFY(!w->findChild<QScrollBar*>(QStringLiteral("ImageScroll"))->isEnabled());
+        QVERIFY(!w->IsLoading);
+        QVERIFY(!w->CancelRequested);
+        QCOMPARE(w->WaitCursorDepth(), 0);
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QCOMPARE(w->Document.get(), before);
+        QCOMPARE(w->Document->FrameCount(), 4);
+        QCOMPARE(w->Document->FrameAt(1).DelayMs(), uint16_t(990));
+        QCOMPARE(w->CurrentFileName, good);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - good.gif"));
+        QVERIFY(w->IsModified);
+        QVERIFY(w->HasUndoSnapshot());
+        QCOMPARE(w->UndoSnapshot->FrameAt(1).DelayMs(), uint16_t(20));
+        QVERIFY(w->findChild<QScrollBar*>(QStringLiteral("ImageScroll"))->isEnabled());
+        // The document still refreshes the window after the failed attempt.
+        w->Document->SetCurrentIndex(3);
+        w->Document->FrameAt(3).SetDelayMs(500);
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("time_l4"))->text(), QStringLiteral("0.5 s"));
+        w->IsModified = false;
     }
 
     void escDuringDecodingKeepsTheDecodedFramesAndMarksTheDocumentModified() {

@@ -45,7 +45,8 @@ private slots:
         QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 2/3"));
     }
 
-    void failedOpenShowsTheEmptyState() {
+    // The animation that was open stays, and the status bar keeps describing it.
+    void failedOpenKeepsTheStatusOfTheOpenAnimation() {
         const QString good = WriteNumberedAnimation(dir_, QStringLiteral("good3.gif"), 3);
         const QString bad = dir_.filePath(QStringLiteral("bad3.gif"));
         QFile file(bad);
@@ -59,9 +60,11 @@ private slots:
         w->SelectFrame(2, false);
         w->UpdateStatusBar();
         QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 3/3"));
+        const QString time = w->StatusPanelText(2);
         QVERIFY_THROWS_EXCEPTION(std::exception, w->OpenDocumentFile(bad));
-        QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 0/0"));
-        QCOMPARE(w->StatusPanelText(2), QStringLiteral("0 s"));
+        QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 3/3"));
+        QCOMPARE(w->StatusPanelText(2), time);
+        QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
     }
 
     void messageTexts_data() {

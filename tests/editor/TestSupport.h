@@ -38,16 +38,26 @@ public:
         saveDialogs << startPath;
         return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
     }
-    QString AskOpenFileName(QWidget*, const QString&) override {
+    QString AskOpenFileName(QWidget*, const QString& startFolder, const QString& filter) override {
         ++openDialogs;
+        openFolders << startFolder;
+        filters << filter;
         return openNames.isEmpty() ? QString() : openNames.takeFirst();
+    }
+    std::optional<QColor> AskColor(QWidget*, const QColor&) override {
+        ++colorDialogs;
+        if (colors.empty()) return std::nullopt;
+        const QColor c = colors.front();
+        colors.pop_front();
+        return c;
     }
     int openDialogs = 0;
     QList<QStringList> openManyNames; // answers of the several-files open dialog; none left: cancelled
     QStringList openFilters;          // the filters the several-files dialog was shown with
     QStringList texts;                // answers of input boxes; none left: Cancel (the preset comes back)
     QStringList prompts;              // "title|prompt|preset" of every input box shown
-    QStringList AskOpenFileNames(QWidget*, const QString& filter) override {
+    QStringList AskOpenFileNames(QWidget*, const QString& startFolder, const QString& filter) override {
+        openFolders << startFolder;
         openFilters << filter;
         return openManyNames.isEmpty() ? QStringList() : openManyNames.takeFirst();
     }
@@ -64,6 +74,10 @@ public:
         return modal ? modal(dialog) : int(QDialog::Rejected);
     }
     int modalDialogs = 0;
+    QStringList openFolders;  // where each open dialog started
+    QStringList filters;      // the filter of each open dialog
+    std::deque<QColor> colors; // answers of the colour dialog; none left: cancelled
+    int colorDialogs = 0;
 };
 
 struct FrameSpec {

@@ -35,9 +35,6 @@ public:
     virtual void SetModified(bool on) = 0;
     virtual QString CurrentFileName() const = 0;
     virtual void SetCurrentFileName(const QString& path) = 0;
-    // What frames inserted from pictures get (the New dialog sets them).
-    virtual uint16_t NewFrameDelayMs() const = 0;
-    virtual uint8_t NewFrameDisposal() const = 0;
     // Where Save as starts: the file name, or the file a damaged document was read from.
     virtual QString ProposedFileName() const = 0;
     // The document no longer stands for its file: Save asks for a name and
@@ -71,6 +68,14 @@ public:
     // Returns when there is nothing to save or the user answered Yes or No; throws EAbort on Cancel.
     virtual void AskSaveChanges() = 0;
     virtual void OpenDocumentFile(const QString& path) = 0;
+    // Picture files become frames at the end, in order, with the New dialog's delay and
+    // disposal; a file that cannot be read stops the rest (its error names it).
+    virtual void AppendPictureFiles(const QStringList& paths) = 0;
+    // Reads the document's file again in place of the document (Return): no
+    // progress, no loading state, the recent list untouched.
+    virtual void ReloadDocumentFile() = 0;
+    // Shows the New dialog (non-modal); its OK sets up the new animation.
+    virtual void ShowNewDialog() = 0;
     virtual void SetWindowPartVisible(WindowPart part, bool on) = 0;
     virtual bool IsWindowPartVisible(WindowPart part) const = 0;
     virtual void ShowOptions() = 0;

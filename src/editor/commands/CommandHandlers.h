@@ -1,14 +1,22 @@
 #pragma once
 // The handlers of the built commands, one file per group of commands. Each
 // sees only the command context; the runner wraps it (see CommandRunner.h).
+#include <QString>
+
 namespace korbelt {
 
 class CommandContext;
 
 // DocumentCommands.cpp
+// The folder of the last file chosen in a file dialog, for the rest of the run;
+// every file dialog starts there.
+QString& LastFolder();
+void RememberFolderOf(const QString& path);
+void NewCommand(CommandContext& c);
 void OpenCommand(CommandContext& c);
 void SaveCommand(CommandContext& c);
 void SaveAsCommand(CommandContext& c);
+void ReturnCommand(CommandContext& c);
 
 // EditCommands.cpp
 void UndoCommand(CommandContext& c);

@@ -19,13 +19,13 @@ constexpr QKeyCombination Ctrl(Qt::Key k) { return Qt::CTRL | k; }
 // clang-format off
 const CommandSpec kCommands[] = {
 //  id                handler               caption hint  designed caption   designed hint            icon shortcut              enabling           flags                    menu             tool          pop-up
-    {New,             nullptr,              21,  1,  "New",               "Create new file",        0,  Ctrl(Qt::Key_N),       E::Always,         kNoFlags,                "New1",          "newbtn",     nullptr},
+    {New,             NewCommand,           21,  1,  "New",               "Create new file",        0,  Ctrl(Qt::Key_N),       E::Always,         kNoFlags,                "New1",          "newbtn",     nullptr},
     {Open,            OpenCommand,              22,  2,  "Open",              "Open existent file",     1,  Ctrl(Qt::Key_O),       E::Always,         kNoFlags,                "open1",         "openbtn",    nullptr},
     {Save,            SaveCommand,          23,  3,  "Save",              "Save",                   2,  Ctrl(Qt::Key_S),       E::FrameWithFile,  kNoFlags,                "Save1",         "savebtn",    nullptr},
     {SaveAs,          SaveAsCommand,        24,  4,  "Save as",           "Save in a new file",     3,  Qt::CTRL | Qt::ALT | Qt::Key_S, E::Frame, kNoFlags,              "Saveas1",       "saveasbtn",  nullptr},
     {SaveFrameAs,     nullptr,              70,  0,  "Save frame as",     nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Saveframeas1",  nullptr,      nullptr},
     {Merge,           nullptr,              25,  0,  "Merge",             nullptr,                  13, kNone,                 E::Frame,          kUndoable|kMarksModified,"Merge1",        nullptr,      nullptr},
-    {Return,          nullptr,              26,  0,  "Return",            nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Return1",       nullptr,      nullptr},
+    {Return,          ReturnCommand,        26,  0,  "Return",            nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Return1",       nullptr,      nullptr},
     {Send,            nullptr,              38,  0,  "Send",              nullptr,                  18, kNone,                 E::Frame,          kNoFlags,                "Send1",         nullptr,      nullptr},
     {Print,           nullptr,             233,233,  "Print",             nullptr,                  34, kNone,                 E::Frame,          kNoFlags,                "Print1",        "printbtn",   nullptr},
     {Import,          nullptr,              27,  0,  "Import",            nullptr,                  14, kNone,                 E::Always,         kUndoable|kMarksModified,"imp1",          nullptr,      nullptr},
@@ -44,7 +44,7 @@ const CommandSpec kCommands[] = {
     {ClearBuffer,     ClearBufferCommand,   37,  0,  "Clear Buffer",      nullptr,                  -1, kNone,                 E::Always,         kNoFlags,                "ClearBuffer1",  nullptr,      nullptr},
 
     {EditFrame,       nullptr,              96, 57,  "Edit",              "Edit frame",             19, kNone,                 E::Frame,          kUndoable|kMarksModified,"Edit2",         "edit3",      "Editframe1"},
-    {InsertFrame,     InsertFrameCommand,   41, 11,  "Insert frame",      "Add a new frame",        23, Qt::Key_Insert,        E::AnyDocument,    kNoFlags,                "Insertframe1",  "insertbtn",  "Insertframe2"},
+    {InsertFrame,     InsertFrameCommand,   41, 11,  "Insert frame",      "Add a new frame",        23, Qt::Key_Insert,        E::AnyDocumentOrNew,kNoFlags,                "Insertframe1",  "insertbtn",  "Insertframe2"},
     {DeleteFrame,     DeleteFrameCommand,   42, 12,  "Delete frame",      "Delete frame",           30, Qt::Key_Delete,        E::Frame,          kUndoable|kMarksModified,"Deleteframe1",  "deletebtn",  "Deleteframe2"},
     {EraseAll,        EraseAllCommand,      43, 13,  "Erase",             "Erase all frames",       29, Ctrl(Qt::Key_D),       E::Frame,          kUndoable|kMarksModified,"Erase2",        "clearbtn",   "Erase1"},
     // One handler, two enabling rules: the tool buttons and the pop-up's
@@ -212,6 +212,7 @@ bool Holds(Enabling rule, const DocumentState& s) {
     case E::FrameNotFirst: return frame && s.currentIndex > 0;
     case E::FrameNotLast: return frame && s.currentIndex < s.frameCount - 1;
     case E::Frame: return frame;
+    case E::AnyDocumentOrNew: return notEmpty || s.undoHeld || s.newAnimation;
     }
     return false;
 }

@@ -42,6 +42,7 @@ enum class Enabling {
     FrameNotFirst,     // F and the current frame is not the first
     FrameNotLast,      // F and the current frame is not the last
     Frame,             // F
+    AnyDocumentOrNew,  // A, or New's dialog has just started an empty animation
 };
 
 // What the document looks like when the commands are enabled.
@@ -51,6 +52,7 @@ struct DocumentState {
     bool undoHeld = false;
     bool clipboardHasPicture = false;
     bool hasFileName = false;
+    bool newAnimation = false; // New's dialog was confirmed and the animation is still the one it started
 };
 
 bool Holds(Enabling rule, const DocumentState& state);

@@ -80,35 +80,15 @@ struct IdleAtEnd {
 } // namespace
 
 void InsertFrameCommand(CommandContext& c) {
-    const QStringList files = c.Ui().AskOpenFileNames(c.DialogParent(), InsertPictureFilter());
+    const QStringList files = c.Ui().AskOpenFileNames(c.DialogParent(), LastFolder(), InsertPictureFilter());
     if (files.isEmpty()) return;
+    RememberFolderOf(files.first());
     QCoreApplication::processEvents(); // the dialog is gone from the screen before the work starts
     const WaitCursorGuard wait(c);
     const IdleAtEnd idle{c};
     // One snapshot for the whole insertion: one Undo removes every frame it added.
     c.TakeUndoSnapshot();
-    TGIFImage& doc = c.Document();
-    for (const QString& file : files) {
-        TPicture picture;
-        picture.OnProgress = [&c](ProgressStage stage, int percent, const std::string& message) {
-            c.ShowProgress(stage, percent, message);
-        };
-        try {
-            LoadPictureFile(picture, QFile::encodeName(file).toStdString());
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& e) {
-            // The rest of the chosen files are skipped; the frames added so far stay.
-            throw EReadError((c.Message(msgCannotOpenFile).arg(file) + u'\n' + QString::fromUtf8(e.what())).toStdString());
-        }
-        if (picture.Empty()) continue;
-        const int index = doc.AppendFrame(picture.Graphic());
-        doc.FrameAt(index).SetDelayMs(c.NewFrameDelayMs());
-        doc.FrameAt(index).SetDisposalMode(c.NewFrameDisposal());
-        c.SetModified(true);
-        c.DocumentChanged();
-        doc.EncodeFrames();
-    }
+    c.AppendPictureFiles(files);
 }
 
 void FrameNumberCommand(CommandContext& c) {

@@ -50,8 +50,9 @@ public:
     void ShowMessage(QWidget*, const QString&) override {}
     Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
     QString AskSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString AskOpenFileName(QWidget*, const QString&) override { return {}; }
-    QStringList AskOpenFileNames(QWidget*, const QString&) override { return {}; }
+    QString AskOpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> AskColor(QWidget*, const QColor&) override { return std::nullopt; }
+    QStringList AskOpenFileNames(QWidget*, const QString&, const QString&) override { return {}; }
     QString AskText(QWidget*, const QString&, const QString&, const QString& preset) override { return preset; }
     void Beep() override {}
     int RunModal(QDialog&) override { return QDialog::Rejected; }
