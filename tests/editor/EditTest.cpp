@@ -9,10 +9,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -290,16 +288,15 @@ private slots:
         w->IsModified = false;
     }
 
-    // With the focus in a text field, the edit keys edit its text and leave the frames alone.
+    // With the focus in the comment box or a number field, the edit keys edit
+    // its text and leave the frames alone.
     void editKeysInATextFieldEditItsText() {
         ScriptedUi ui;
         auto w = Open(ui, 3);
         QVERIFY(w);
-        auto* group = w->findChild<QGroupBox*>(QStringLiteral("gr2"));
-        auto* memo = new QPlainTextEdit(group);
-        auto* number = new QSpinBox(group);
-        memo->show();
-        number->show();
+        QPlainTextEdit* memo = w->FrameComment;
+        QSpinBox* number = w->DelayTime;
+        QVERIFY(memo && number);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted text"));
@@ -312,22 +309,23 @@ private slots:
         QCOMPARE(memo->toPlainText(), QStringLiteral("asted text"));
         QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->toPlainText(), QStringLiteral("pasted text"));
+        QCOMPARE(w->Document->FrameAt(0).CommentLines(), (TextLines{"pasted text"})); // the box's own work
         memo->selectAll();
         QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(memo->toPlainText(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pasted text"));
 
-        number->setValue(42);
         number->setFocus();
         number->selectAll();
         QTest::keyClick(number, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("42"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), number->text());
         QTest::keyClick(number, Qt::Key_Delete);
+        QCOMPARE(number->text(), QString());
 
         QCOMPARE(w->Document->FrameCount(), 3);
-        QVERIFY(!w->IsModified);
         QVERIFY(!w->HasUndoSnapshot());
 
-        // The same keys on the strip work on frames.
+        // The same keys elsewhere in the window work on frames.
         w->setFocus();
         QTest::keyClick(w.get(), Qt::Key_Delete);
         QCOMPARE(w->Document->FrameCount(), 2);
