@@ -1,5 +1,6 @@
 #include "app/tool/ToolCommands.h"
 #include "document/GIFImage.h"
+#include "platform/picture/Picture.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -272,4 +273,34 @@ TEST(Tool, MakeBuildsAnAnimationFromPicturesOfSeveralKinds) {
     }
     EXPECT_FALSE(fs::exists(dir / "not-written.gif"));
     EXPECT_EQ(RunTool({"--help"}).code, 0);
+}
+
+// A PNG, a JPEG, an EMF and a WMF: four frames of the pictures' sizes.
+TEST(Tool, MakeTakesMetafilesToo) {
+    TempDir dir;
+    const std::string metafiles = std::string(KORBELT_SOURCE_DIR) + "/tests/data/formats/metafile/";
+    QImage png(12, 9, QImage::Format_ARGB32);
+    png.fill(Qt::transparent);
+    ASSERT_TRUE(png.save(QString::fromStdString((dir / "clear.png").string())));
+    QImage jpeg(30, 20, QImage::Format_RGB32);
+    jpeg.fill(Qt::darkGreen);
+    ASSERT_TRUE(jpeg.save(QString::fromStdString((dir / "green.jpg").string())));
+    const std::vector<std::string> pictures = {(dir / "clear.png").string(), (dir / "green.jpg").string(),
+                                               metafiles + "shapes.emf", metafiles + "shapes.wmf"};
+    std::vector<std::string> args = {"make"};
+    args.insert(args.end(), pictures.begin(), pictures.end());
+    args.push_back((dir / "four.gif").string());
+    Result r = RunTool(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    TGIFImage made;
+    made.ReadGifFile((dir / "four.gif").string());
+    ASSERT_EQ(made.FrameCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        TPicture picture;
+        picture.LoadFromFile(pictures[size_t(i)]);
+        EXPECT_EQ(made.FrameAt(i).PixelWidth(), picture.Width()) << pictures[size_t(i)];
+        EXPECT_EQ(made.FrameAt(i).PixelHeight(), picture.Height()) << pictures[size_t(i)];
+    }
+    EXPECT_EQ(made.FrameAt(0).TransparencyColor(), clFuchsia) << "a see-through PNG stays see-through";
+    EXPECT_GT(made.FrameAt(2).PixelWidth(), 100) << "the metafile's own size, not a placeholder";
 }
