@@ -50,6 +50,13 @@ const FixtureCase kFixtures[] = {
     {"mono.pbm", Mono, false, 0, "TExtendedImage", "Portable map"},
     {"rgba.pam", Colour35Alpha4, true, 0, "TExtendedImage", "Portable map"},
     {"rgb.ras", Colour35, false, 0, "TExtendedImage", "Sun raster"},
+    // The same picture written by netpbm, a second, independent producer.
+    {"netpbm-rgb.tif", Colour35, false, 0, "TExtendedImage", "TIFF"},
+    {"netpbm-rgb.tga", Colour35, false, 0, "TExtendedImage", "Targa"},
+    {"netpbm-rgb.pcx", Colour35, false, 0, "TExtendedImage", "PCX"},
+    {"netpbm-rgb.sgi", Colour35, false, 0, "TExtendedImage", "SGI"},
+    {"netpbm-rgb.ras", Colour35, false, 0, "TExtendedImage", "Sun raster"},
+    {"netpbm-rgb.bmp", Colour35, false, 0, "TBitmap", nullptr},
     {"rgb.webp", Colour35, false, 0, "TExtendedImage", "WebP"},
     {"rgb.jp2", Colour35, false, 0, "TExtendedImage", "JPEG 2000"},
     {"gray.cut", Gray35, false, 0, "TExtendedImage", "Dr. Halo"},

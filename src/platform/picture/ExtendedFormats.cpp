@@ -168,7 +168,7 @@ std::vector<ExtendedFormat> MakeFormats() {
         {"Portable map", {"pnm", "pbm", "pgm", "ppm", "pam"}, false, IsPortableMap, "PNM", nullptr, nullptr},
         {"Portable float map", {"pfm"}, false, IsPortableFloatMap, "PFM", nullptr, nullptr},
         {"Kodak Photo-CD", {"pcd"}, false, IsPhotoCd, "PCD", nullptr, nullptr},
-        {"Sun raster", {"ras", "sun"}, false, IsSunRaster, "SUN", nullptr, SunSize},
+        {"Sun raster", {"ras", "sun"}, false, IsSunRaster, nullptr, ReadSunRaster, SunSize},
         {"WebP", {"webp"}, false, IsWebP, "WEBP", nullptr, nullptr},
         {"JPEG 2000", {"jp2"}, false, IsJpeg2000, "JP2", nullptr, nullptr},
         {"JPEG 2000 codestream", {"j2k", "j2c", "jpc"}, false, IsJpeg2000Codestream, "J2K", nullptr, nullptr},

@@ -142,3 +142,87 @@ TBitmap ReadAliasRla(const uint8_t* data, size_t size) {
 }
 
 } // namespace korbelt
+
+namespace korbelt {
+
+// Sun raster: 1, 8, 24 or 32 bits a pixel, rows padded to 16 bits, optionally
+// run-length packed as one stream (0x80 n v: n + 1 times v; 0x80 0: one 0x80).
+TBitmap ReadSunRaster(const uint8_t* data, size_t size) {
+    constexpr size_t kHeader = 32;
+    if (size < kHeader || Be32(data) != 0x59A66A95u) Fail("the header is damaged");
+    const long width = long(Be32(data + 4)), height = long(Be32(data + 8));
+    const uint32_t depth = Be32(data + 12), type = Be32(data + 20), mapType = Be32(data + 24),
+                   mapLength = Be32(data + 28);
+    CheckSize(width, height);
+    if (depth != 1 && depth != 8 && depth != 24 && depth != 32) Fail("the pixel depth is not supported");
+    if (type > 3) Fail("the raster type is not supported");
+    if (mapType > 1 || (mapType == 1 && mapLength % 3 != 0)) Fail("the colour map is not supported");
+    if (mapLength > size - kHeader) CutShort();
+
+    // The colour map: all red levels, then all green, then all blue.
+    std::array<uint32_t, 256> colours{};
+    const size_t mapColours = mapType == 1 ? std::min<size_t>(mapLength / 3, 256) : 0;
+    const uint8_t* map = data + kHeader;
+    for (size_t i = 0; i < 256; ++i) {
+        if (i < mapColours) colours[i] = Bgra(map[i], map[mapLength / 3 + i], map[2 * (mapLength / 3) + i]);
+        else if (depth == 1) colours[i] = i == 0 ? Bgra(255, 255, 255) : Bgra(0, 0, 0); // 1 is ink
+        else colours[i] = Bgra(uint8_t(i), uint8_t(i), uint8_t(i));
+    }
+
+    const size_t rowBytes = ((size_t(width) * depth + 15) / 16) * 2;
+    const size_t needed = rowBytes * size_t(height);
+    const uint8_t* stream = data + kHeader + mapLength;
+    const size_t available = size - kHeader - mapLength;
+    std::vector<uint8_t> unpacked;
+    const uint8_t* pixels = stream;
+    if (type == 2) {
+        unpacked.reserve(needed);
+        size_t pos = 0;
+        while (unpacked.size() < needed) {
+            if (pos >= available) CutShort();
+            const uint8_t b = stream[pos++];
+            if (b != 0x80) {
+                unpacked.push_back(b);
+                continue;
+            }
+            if (pos >= available) CutShort();
+            const size_t count = stream[pos++];
+            if (count == 0) {
+                unpacked.push_back(0x80);
+                continue;
+            }
+            if (pos >= available) CutShort();
+            unpacked.insert(unpacked.end(), std::min(count + 1, needed - unpacked.size()), stream[pos++]);
+        }
+        pixels = unpacked.data();
+    } else if (available < needed) {
+        CutShort();
+    }
+
+    TBitmap out(int(width), int(height), PixelFormat::pf24bit);
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    const bool rgbOrder = type == 3;
+    for (long y = 0; y < height; ++y) {
+        const uint8_t* src = pixels + size_t(y) * rowBytes;
+        for (long x = 0; x < width; ++x) {
+            uint32_t& p = row[size_t(x)];
+            switch (depth) {
+            case 1: p = colours[(src[x / 8] >> (7 - x % 8)) & 1]; break;
+            case 8: p = colours[src[x]]; break;
+            case 24: {
+                const uint8_t* q = src + 3 * x;
+                p = rgbOrder ? Bgra(q[0], q[1], q[2]) : Bgra(q[2], q[1], q[0]);
+                break;
+            }
+            default: { // 32: a pad byte, then the colour
+                const uint8_t* q = src + 4 * x + 1;
+                p = rgbOrder ? Bgra(q[0], q[1], q[2]) : Bgra(q[2], q[1], q[0]);
+            }
+            }
+        }
+        out.WriteRowBGRA(int(y), 0, int(width), row.data());
+    }
+    return out;
+}
+
+} // namespace korbelt

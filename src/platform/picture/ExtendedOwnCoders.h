@@ -14,6 +14,8 @@ namespace korbelt {
 TBitmap ReadAutodeskCel(const uint8_t* data, size_t size);
 // Dr. Halo CUT. Its palette lives in a separate .PAL file, so the indices are shown as gray levels.
 TBitmap ReadDrHaloCut(const uint8_t* data, size_t size);
+// Sun raster, plain and run-length packed (ImageMagick loses the end of packed pictures).
+TBitmap ReadSunRaster(const uint8_t* data, size_t size);
 // Alias/Wavefront RLA with 8-bit channels: run-length scanlines, stored bottom-up.
 TBitmap ReadAliasRla(const uint8_t* data, size_t size);
 

@@ -18,3 +18,12 @@ python3 make_fixtures.py
 "$CONVERT" rgb.ppm -define webp:lossless=true rgb.webp
 # Quality 0 asks the JPEG 2000 encoder for its lossless mode.
 "$CONVERT" rgb.ppm -quality 0 rgb.jp2
+
+# The same picture through netpbm (Debian package netpbm, needed only here), so
+# that each common format is also checked against a second, independent writer.
+pamtotiff rgb.ppm > netpbm-rgb.tif
+pamtotga -rgb rgb.ppm > netpbm-rgb.tga
+ppmtopcx rgb.ppm > netpbm-rgb.pcx
+pnmtosgi rgb.ppm > netpbm-rgb.sgi
+pnmtorast rgb.ppm > netpbm-rgb.ras
+ppmtobmp rgb.ppm > netpbm-rgb.bmp
