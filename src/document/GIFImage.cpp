@@ -326,10 +326,23 @@ bool TGIFImage::Transparent() const {
                                        [](const auto& f) { return f->TransparencyColor() != clNone; });
 }
 
+// The colour table of the current frame: the one its encoded image uses (a
+// decoded frame is a device bitmap that shows no palette of its own), else
+// the palette of an indexed picture not yet encoded. Nothing is decoded.
 std::vector<RGBQuad> TGIFImage::PaletteEntries() const {
     if (frames_.empty()) return {};
     const int i = (currentIndex_ >= 0 && currentIndex_ < FrameCount()) ? currentIndex_ : 0;
-    return std::as_const(*frames_[size_t(i)]).DecodedBitmap().Palette();
+    const TGIFFrame& frame = *frames_[size_t(i)];
+    if (frame.HasEncodedData()) {
+        const GifPalette& table = frame.Item().palette;
+        std::vector<RGBQuad> entries(size_t(std::clamp(table.count, 0, 256)));
+        for (size_t e = 0; e < entries.size(); ++e) {
+            const TColor c = table.ColorAt(int(e));
+            entries[e] = RGBQuad{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+        }
+        return entries;
+    }
+    return frame.HasBitmap() ? std::as_const(frame).DecodedBitmap().Palette() : std::vector<RGBQuad>{};
 }
 
 // Writing encodes frames, fits the screen and rebuilds control blocks: that is

@@ -56,18 +56,7 @@ void ShowColorInBox(QLineEdit& box, TColor color, bool withText) {
 
 // A frame read from a file has the colour table it was encoded with; a
 // picture not yet encoded has its own palette only when it is indexed.
-std::vector<RGBQuad> DocumentPalette(const TGIFImage& doc) {
-    if (doc.FrameCount() == 0) return {};
-    const int current = doc.CurrentIndex();
-    const TGIFFrame& frame = doc.FrameAt(current >= 0 && current < doc.FrameCount() ? current : 0);
-    if (frame.HasEncodedData()) {
-        const GifPalette& table = frame.Item().palette;
-        std::vector<RGBQuad> entries(size_t(std::clamp(table.count, 0, 256)));
-        for (size_t i = 0; i < entries.size(); ++i) entries[i] = QuadOf(table.ColorAt(int(i)));
-        return entries;
-    }
-    return frame.HasBitmap() ? frame.DecodedBitmap().Palette() : std::vector<RGBQuad>{};
-}
+std::vector<RGBQuad> DocumentPalette(const TGIFImage& doc) { return doc.PaletteEntries(); }
 
 TColor PickPaletteColor(QWidget* parent, UiServices& ui, const std::vector<RGBQuad>& palette, TColor color) {
     if (palette.empty()) {

@@ -208,3 +208,23 @@ TEST(Document, APictureWithAlphaShowsThroughWhereItIsTransparent) {
     other.AppendFrame(&opaque);
     EXPECT_EQ(other.FrameAt(0).TransparencyColor(), clNone);
 }
+
+// The picture family's palette of a document is its current frame's colour
+// table, local or global, read without decoding the frame.
+TEST(Document, PaletteEntriesAreTheCurrentFramesTable) {
+    auto bytes = RichFile();
+    std::vector<uint8_t> prefixed{uint8_t(bytes.size()), uint8_t(bytes.size() >> 8), 0, 0};
+    prefixed.insert(prefixed.end(), bytes.begin(), bytes.end());
+    TGIFImage doc;
+    doc.ReadGifWithLength(prefixed.data(), prefixed.size(), false); // frame 0 stays encoded
+    ASSERT_EQ(doc.FrameCount(), 2);
+    doc.SetCurrentIndex(0);
+    const auto global = doc.PaletteEntries();
+    ASSERT_EQ(global.size(), 4u);
+    EXPECT_EQ(ColorOf(global[3]), Entry(3));
+    EXPECT_FALSE(doc.FrameAt(0).HasBitmap()) << "nothing decoded for it";
+    doc.SetCurrentIndex(1);
+    const auto local = doc.PaletteEntries();
+    ASSERT_FALSE(local.empty());
+    EXPECT_EQ(ColorOf(local[0]), doc.FrameAt(1).Item().palette.ColorAt(0));
+}
