@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 600
 # Seed folders for the fuzz targets besides their own corpus, separated by spaces.
 FUZZ_SEEDS ?= tests/data/real/gif-test-suite
 
-.PHONY: deps configure build run test test-asan bench fuzz clean
+.PHONY: deps configure build run test test-asan bench fuzz install package clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,16 @@ test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -G Ninja -DKORBELT_SANITIZE=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# Installs the programs, the language file, the desktop entry, icons, AppStream
+# data and manual pages under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package in $(BUILD): apt install ./$(BUILD)/korbelt_*.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The large animations are generated once into $(BUILD)/bench-data (about half a minute).
 bench: build

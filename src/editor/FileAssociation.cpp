@@ -1,7 +1,10 @@
 #include "FileAssociation.h"
 
+#include "Resources.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -60,8 +63,10 @@ QByteArray EditMimeApps(const QByteArray& old, const QByteArray& mime, const QBy
 } // namespace
 
 QString RegisterGifAssociation(bool on, const QString& programPath) {
-    const QString desktop = XdgDir("XDG_DATA_HOME", "/.local/share") + QStringLiteral("/applications/") +
-                            QLatin1String(kDesktopEntryName);
+    const QString applications = XdgDir("XDG_DATA_HOME", "/.local/share") + QStringLiteral("/applications/");
+    const QString desktop = applications + QLatin1String(kDesktopEntryName);
+    const QString programFolder = QFileInfo(programPath).absolutePath();
+    const bool installed = IsInstalledLayout(programFolder);
     const QString mimeApps = XdgDir("XDG_CONFIG_HOME", "/.config") + QStringLiteral("/mimeapps.list");
 
     QByteArray old;
@@ -71,12 +76,17 @@ QString RegisterGifAssociation(bool on, const QString& programPath) {
         old = current.readAll();
         current.close();
     }
-    if (QFile::exists(desktop) && !QFile::remove(desktop)) return QStringLiteral("Cannot remove %1").arg(desktop);
+    // The entry earlier versions wrote, and a user copy of ours, go: the
+    // installed entry or a fresh copy takes their place.
+    for (const QString& old : {applications + QStringLiteral("korbelt.desktop"), desktop})
+        if (QFile::exists(old) && !QFile::remove(old)) return QStringLiteral("Cannot remove %1").arg(old);
     const QByteArray edited = EditMimeApps(old, "image/gif", on ? QByteArray(kDesktopEntryName) : QByteArray());
-    if (!on) return edited == old ? QString() : WriteFile(mimeApps, edited);
+    if (!on || installed) return edited == old ? QString() : WriteFile(mimeApps, edited);
 
+    // From a build tree: an entry of the user's, with the icon beside the program.
+    const QString icon = QDir(programFolder).filePath(QLatin1String(kApplicationId) + QStringLiteral(".svg"));
     const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Korbelt\nComment=Animated GIF editor\n"
-                             "Exec=" + QuoteExec(programPath).toUtf8() + " %f\nIcon=" + programPath.toUtf8() +
+                             "Exec=" + QuoteExec(programPath).toUtf8() + " %f\nIcon=" + icon.toUtf8() +
                              "\nMimeType=image/gif;\nTerminal=false\nCategories=Graphics;\n";
     if (QString error = WriteFile(desktop, entry); !error.isEmpty()) return error;
     return WriteFile(mimeApps, edited);

@@ -1,16 +1,18 @@
 #pragma once
-// Opening ".gif" files with the editor from the desktop. On Linux: a desktop
-// entry in $XDG_DATA_HOME/applications and the image/gif default in
-// $XDG_CONFIG_HOME/mimeapps.list.
+// Opening ".gif" files with the editor from the desktop. On Linux: the
+// image/gif default in $XDG_CONFIG_HOME/mimeapps.list, naming the installed
+// desktop entry; a program run from its build tree writes its own entry into
+// $XDG_DATA_HOME/applications first.
 #include <QString>
 
 namespace korbelt {
 
-inline constexpr char kDesktopEntryName[] = "korbelt.desktop";
+inline constexpr char kDesktopEntryName[] = "org.korbelt.Korbelt.desktop";
 
 // Removes any image/gif default (also another program's), then, when `on`,
-// makes the editor at `programPath` the default. Returns an error text, or
-// empty on success.
+// makes the editor at `programPath` the default. An installed editor leaves
+// no entry of the user's that would shadow the installed one. Returns an
+// error text, or empty on success.
 QString RegisterGifAssociation(bool on, const QString& programPath);
 
 } // namespace korbelt

@@ -3,6 +3,7 @@
 // window that joins later only adds its rows. Objects that do not exist (yet)
 // are skipped.
 #include "Tmain.h"
+#include "Resources.h"
 
 #include "commands/CommandTable.h"
 
@@ -215,7 +216,7 @@ void Tmain::ApplyCommandTexts() {
 }
 
 void Tmain::LoadInterfaceTexts(const QString& code) {
-    Texts.Load(ProgramFolder + QStringLiteral("/language.lng"), code);
+    Texts.Load(FindResourceFile(QStringLiteral("language.lng"), ProgramFolder), code);
 
     for (const Target& t : kTargets) {
         QWidget* window = FindWindow(this, t.window);

@@ -4,6 +4,7 @@
 
 #include "document/ColorMapping.h"
 #include "editor/FileAssociation.h"
+#include "editor/Resources.h"
 #include "editor/FileNames.h"
 #include "editor/Settings.h"
 #include "editor/Topt.h"
@@ -68,7 +69,7 @@ struct XdgScope {
         qputenv("XDG_DATA_HOME", oldData);
     }
     QString MimeApps() const { return dir.filePath(QStringLiteral("config/mimeapps.list")); }
-    QString Desktop() const { return dir.filePath(QStringLiteral("data/applications/korbelt.desktop")); }
+    QString Desktop() const { return dir.filePath(QStringLiteral("data/applications/org.korbelt.Korbelt.desktop")); }
 };
 
 QByteArray ReadAll(const QString& path) {
@@ -482,11 +483,12 @@ private slots:
 
         QVERIFY(RegisterGifAssociation(true, QStringLiteral("/opt/my tools/korbelt")).isEmpty());
         QByteArray mime = ReadAll(xdg.MimeApps());
-        QVERIFY(mime.contains("image/gif=korbelt.desktop\n"));
+        QVERIFY(mime.contains("image/gif=org.korbelt.Korbelt.desktop\n"));
         QVERIFY(!mime.contains("viewer.desktop"));
         QVERIFY(mime.contains("text/plain=edit.desktop"));
         const QByteArray desktop = ReadAll(xdg.Desktop());
         QVERIFY(desktop.contains("Exec=\"/opt/my tools/korbelt\" %f"));
+        QVERIFY(desktop.contains("Icon=/opt/my tools/org.korbelt.Korbelt.svg\n")); // an absolute path from a build tree
         QVERIFY(desktop.contains("MimeType=image/gif;"));
 
         QVERIFY(RegisterGifAssociation(false, QStringLiteral("/opt/my tools/korbelt")).isEmpty());
@@ -494,6 +496,53 @@ private slots:
         QVERIFY(!mime.contains("image/gif"));
         QVERIFY(mime.contains("text/plain=edit.desktop"));
         QVERIFY(!QFile::exists(xdg.Desktop()));
+    }
+
+    // An installed editor points the default at the installed entry and leaves
+    // no entry of the user's that would shadow it (an older one is removed).
+    void anInstalledEditorOnlySetsTheDefault() {
+        XdgScope xdg;
+        QTemporaryDir prefix;
+        QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+        QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("share/applications"))));
+        QFile installed(prefix.filePath(QStringLiteral("share/applications/org.korbelt.Korbelt.desktop")));
+        QVERIFY(installed.open(QIODevice::WriteOnly));
+        installed.close();
+        QDir().mkpath(QFileInfo(xdg.Desktop()).absolutePath());
+        for (const QString& old : {xdg.Desktop(), QFileInfo(xdg.Desktop()).absolutePath() + "/korbelt.desktop"}) {
+            QFile f(old);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(RegisterGifAssociation(true, prefix.filePath(QStringLiteral("bin/korbelt"))).isEmpty());
+        QVERIFY(ReadAll(xdg.MimeApps()).contains("image/gif=org.korbelt.Korbelt.desktop\n"));
+        QVERIFY(!QFile::exists(xdg.Desktop()));
+        QVERIFY(!QFile::exists(QFileInfo(xdg.Desktop()).absolutePath() + "/korbelt.desktop"));
+    }
+
+    // Read-only files: beside the program (a build tree) first, else under the
+    // install prefix; the installed layout is recognised by its desktop entry.
+    void resourcesAreFoundBesideTheProgramOrUnderThePrefix() {
+        QTemporaryDir prefix;
+        const QString bin = prefix.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("share/korbelt"))));
+        const QString beside = bin + QStringLiteral("/language.lng");
+        const QString shared = prefix.filePath(QStringLiteral("share/korbelt/language.lng"));
+        QCOMPARE(FindResourceFile(QStringLiteral("language.lng"), bin), beside); // neither: where it would be
+        QFile s(shared);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.close();
+        QCOMPARE(FindResourceFile(QStringLiteral("language.lng"), bin), shared);
+        QFile b(beside);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.close();
+        QCOMPARE(FindResourceFile(QStringLiteral("language.lng"), bin), beside);
+        QVERIFY(!IsInstalledLayout(bin));
+        QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("share/applications"))));
+        QFile entry(prefix.filePath(QStringLiteral("share/applications/org.korbelt.Korbelt.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.close();
+        QVERIFY(IsInstalledLayout(bin));
     }
 
     void clickingAgifTwiceStillRewritesTheAssociation() {
@@ -509,7 +558,7 @@ private slots:
         QVERIFY(opt->agif->isChecked());
         QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
         QVERIFY(QFile::exists(xdg.Desktop()));
-        QVERIFY(ReadAll(xdg.MimeApps()).contains("image/gif=korbelt.desktop"));
+        QVERIFY(ReadAll(xdg.MimeApps()).contains("image/gif=org.korbelt.Korbelt.desktop"));
         // Untouched in the next showing: nothing is written.
         QFile::remove(xdg.Desktop());
         w->optbtnClick();

@@ -18,6 +18,7 @@ namespace korbelt::tool {
 namespace {
 const char* const kUsage =
     "usage: korbelt-tool COMMAND [OPTION...] FILE...\n"
+    "       korbelt-tool --help | --version\n"
     "  info FILE            the animation's properties and every frame's\n"
     "  check FILE...        decode every frame\n"
     "  frames FILE DIR      every frame's own rectangle as DIR/0000.png, 0001.png, ...\n"
@@ -247,6 +248,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "help") {
         out << kUsage;
+        return 0;
+    }
+    if (cmd == "--version") {
+        out << "korbelt-tool " << KORBELT_VERSION << "\n";
         return 0;
     }
     try {
