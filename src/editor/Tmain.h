@@ -44,6 +44,7 @@ namespace korbelt {
 
 class TPaintBox;
 class Topt;
+class TPreviewForm;
 class TProgressBar;
 class UiServices;
 
@@ -130,6 +131,7 @@ public:
     // hints and lists of all windows and into the message texts.
     void LoadInterfaceTexts(const QString& code);
     Topt* OptionsDialog(); // created with the first use, lives as long as the window
+    TPreviewForm* PreviewWindow(); // created at start-up, lives as long as the window
     void DropFiles(const QStringList& paths);
 
     // ---- command handlers: each forwards to its row of the command table ----
@@ -258,6 +260,7 @@ private:
     QStringList arguments_;
     bool showHandled_ = false, started_ = false, reflectPosition_ = false;
     Topt* opt_ = nullptr;
+    TPreviewForm* preview_ = nullptr;
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation

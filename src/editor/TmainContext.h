@@ -49,6 +49,7 @@ public:
     void SetWindowPartVisible(WindowPart part, bool on) override { w_.SetWindowPartVisible(part, on); }
     bool IsWindowPartVisible(WindowPart part) const override { return w_.IsWindowPartVisible(part); }
     void ShowOptions() override;
+    void ShowPreview() override;
     void CloseWindow() override { w_.close(); }
 
 private:

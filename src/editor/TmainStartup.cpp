@@ -114,6 +114,7 @@ void Tmain::FormShow() {
     FormatValues.clear();
     FormatComment.clear();
     ProgramFolder = QCoreApplication::applicationDirPath();
+    PreviewWindow(); // before the texts are loaded into the windows
     LoadSettings();
     LoadRecentFiles();
     FormResize();

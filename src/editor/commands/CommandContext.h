@@ -73,6 +73,8 @@ public:
     virtual void SetWindowPartVisible(WindowPart part, bool on) = 0;
     virtual bool IsWindowPartVisible(WindowPart part) const = 0;
     virtual void ShowOptions() = 0;
+    // Shows the preview window (not modal), which plays a copy of the document taken as it opens.
+    virtual void ShowPreview() = 0;
     virtual void CloseWindow() = 0;
 };
 

@@ -28,6 +28,9 @@ void DownFrameCommand(CommandContext& c);
 void LastFrameCommand(CommandContext& c);
 void FrameNumberCommand(CommandContext& c);
 
+// ViewCommands.cpp
+void PreviewCommand(CommandContext& c);
+
 // WindowCommands.cpp
 void ViewStandardBarCommand(CommandContext& c);
 void ViewFrameBarCommand(CommandContext& c);
