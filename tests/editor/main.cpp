@@ -19,6 +19,7 @@ int RunSaveTests(int argc, char** argv);
 int RunShellTests(int argc, char** argv);
 int RunEditTests(int argc, char** argv);
 int RunFrameListTests(int argc, char** argv);
+int RunPreviewTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     const Suite suites[] = {{"StartupTest", RunStartupTests}, {"StripTest", RunStripTests},
                             {"StatusTest", RunStatusTests},   {"CommandTest", RunCommandTests},
                             {"SaveTest", RunSaveTests},       {"ShellTest", RunShellTests},
-                            {"EditTest", RunEditTests},       {"FrameListTest", RunFrameListTests}};
+                            {"EditTest", RunEditTests},       {"FrameListTest", RunFrameListTests},
+                            {"PreviewTest", RunPreviewTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];
