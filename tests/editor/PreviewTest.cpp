@@ -58,6 +58,11 @@ private slots:
         QVERIFY(!f.SpeedBar->isEnabled());
         QCOMPARE(f.FrameNo->text(), QStringLiteral("1"));
         QVERIFY(!f.Image->TimerStep());
+        // Enter plays even then: started, but nothing to step to and no timer spinning.
+        QTest::keyClick(&f, Qt::Key_Return);
+        QVERIFY(f.Image->Animate());
+        QVERIFY(!f.Image->TimerRunning());
+        QCOMPARE(f.Image->FrameIndex(), 0);
     }
 
     // A looping animation plays from frame 0 at once, whatever frame was
@@ -70,6 +75,8 @@ private slots:
             f.show();
             QCOMPARE(f.Image->FrameIndex(), 0);
             QVERIFY(f.Image->Animate());
+            QVERIFY(f.Image->TimerRunning());
+            QCOMPARE(f.Image->Interval(), 100);
             QCOMPARE(Buttons(f), loop ? QStringLiteral("010111") : QStringLiteral("010011"));
             QList<int> shown;
             for (int i = 0; i < 4 && f.Image->Animate(); ++i) {
@@ -84,6 +91,19 @@ private slots:
             // The document it was shown with is left as it was.
             QCOMPARE(doc->CurrentIndex(), 2);
         }
+    }
+
+    // The player's own timer plays a non-looping animation once through.
+    void theTimerPlaysOnce() {
+        auto doc = Animation(3, false);
+        for (int i = 0; i < 3; ++i) doc->FrameAt(i).SetDelayMs(20);
+        TPreviewForm f(nullptr, [&] { return doc.get(); });
+        QList<int> shown;
+        connect(f.Image, &TGIFPlayer::frameChanged, this, [&] { shown << f.Image->FrameIndex(); });
+        f.show();
+        QVERIFY(QTest::qWaitFor([&] { return !f.Image->Animate(); }, 10000));
+        QCOMPARE(shown, (QList<int>{1, 2, 0}));
+        QVERIFY(!f.Image->TimerRunning());
     }
 
     void stepButtonsAndTheSlider() {

@@ -234,6 +234,9 @@ int Frames(const std::string& path, const std::string& dir) {
     return 0;
 }
 
+// Qt turns a PNG "quality" of 80 into zlib level 1.
+constexpr int kFastPngQuality = 80;
+
 // What the player shows, frame after frame, as it plays from the first frame:
 // each picture continues the one before, as on the screen. The key colour
 // (the transparency colour of the frame the player starts on) becomes
@@ -249,22 +252,26 @@ int Compose(const std::string& path, const std::string& dir) {
     if (doc.LogicalWidth() < 1 || doc.LogicalHeight() < 1)
         throw EReadError(Format("\"%s\" has a logical screen without pixels", path.c_str()));
     TFrameComposer composer;
-    QImage image(doc.LogicalWidth(), doc.LogicalHeight(), QImage::Format_ARGB32);
+    // Without a key colour every pixel is opaque: the PNGs need no alpha channel.
+    const bool keyed = ComposeStartOf(doc).key != clNone;
+    QImage image(doc.LogicalWidth(), doc.LogicalHeight(), keyed ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int i = 0; i < doc.FrameCount(); ++i) {
         const TBitmap& picture = composer.Compose(doc, i, true);
         const TColor keyColor = composer.KeyColor();
         const uint32_t key = keyColor == clNone ? 0xFFFFFFFFu
                                                 : (uint32_t(GetRValue(keyColor)) << 16) |
                                                       (uint32_t(GetGValue(keyColor)) << 8) | GetBValue(keyColor);
-        for (int y = 0; y < picture.Height(); ++y) {
+        const int width = picture.Width(), height = picture.Height();
+        for (int y = 0; y < height; ++y) {
             const auto* in = reinterpret_cast<const uint32_t*>(picture.ConstScanLine(y));
             auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
-            for (int x = 0; x < picture.Width(); ++x) out[x] = (in[x] & 0xFFFFFFu) == key ? 0u : in[x] | 0xFF000000u;
+            for (int x = 0; x < width; ++x) out[x] = (in[x] & 0xFFFFFFu) == key ? 0u : in[x] | 0xFF000000u;
         }
         char name[32];
         std::snprintf(name, sizeof name, "/%04d.png", i);
         const std::string file = dir + name;
-        if (!image.save(QString::fromStdString(file), "PNG"))
+        // The quickest zlib level: writing the PNGs, not composing, is most of the work.
+        if (!image.save(QString::fromStdString(file), "PNG", kFastPngQuality))
             throw EWriteError(Format("Cannot write file \"%s\"", file.c_str()));
     }
     return damage.empty() ? 0 : 1;

@@ -70,7 +70,9 @@ void TGIFPlayer::RefreshPicture() {
 // outside, and from when the last step was due after a step, so that the
 // time a step takes does not stretch the animation.
 void TGIFPlayer::TimerChanged(bool restart) {
-    if (!core_.TimerEnabled()) {
+    // An interval of 0 (an animation of one frame) never comes round: the
+    // timer stays enabled without firing instead of spinning.
+    if (!core_.TimerEnabled() || core_.Interval() <= 0) {
         timer_.stop();
         return;
     }

@@ -45,6 +45,8 @@ public:
     // The timer's interval in milliseconds and whether it runs.
     int Interval() const { return core_.Interval(); }
     bool TimerEnabled() const { return core_.TimerEnabled(); }
+    // The timer is counting down to a step.
+    bool TimerRunning() const { return timer_.isActive(); }
     // One timer step, as the timer runs it (for the window tests and probes).
     bool TimerStep();
     // The picture as it is painted: logical screen size, key colour transparent.
