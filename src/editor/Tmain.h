@@ -54,6 +54,7 @@ class Tanim;
 class Tnewfrm;
 class Topt;
 class Tpropdlg;
+class TPreviewForm;
 class TProgressBar;
 struct NewAnimationSettings;
 class UiServices;
@@ -152,6 +153,7 @@ public:
     Tnewfrm* NewDialog();  // likewise
     // Files dropped on the window: a GIF first in the list opens (the others
     // are ignored); otherwise every file becomes a frame at the end.
+    TPreviewForm* PreviewWindow(); // created at start-up, lives as long as the window
     void DropFiles(const QStringList& paths);
 
     // ---- the inspector (gr2) and the Animation dialog ----
@@ -320,6 +322,7 @@ private:
     Tanim* anim_ = nullptr; // lives as long as the window
     Tnewfrm* newfrm_ = nullptr;
     bool newAnimation_ = false; // New's OK started the animation shown now (the insert commands are offered)
+    TPreviewForm* preview_ = nullptr;
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation

@@ -5,6 +5,7 @@
 
 #include "Topt.h"
 #include "Tpropdlg.h"
+#include "playback/ui/PreviewForm.h"
 #include "commands/CommandRunner.h"
 
 #include <QAction>
@@ -68,6 +69,20 @@ void Tmain::Context::ShowOptions() {
     Topt* dialog = w_.OptionsDialog();
     dialog->show();
     dialog->raise();
+}
+
+TPreviewForm* Tmain::PreviewWindow() {
+    if (!preview_) preview_ = new TPreviewForm(this, [this] { return Document.get(); });
+    return preview_;
+}
+
+// Showing an open preview again only brings it to the front: it keeps the
+// copy it took when it was opened.
+void Tmain::Context::ShowPreview() {
+    TPreviewForm* preview = w_.PreviewWindow();
+    preview->show();
+    preview->raise();
+    preview->activateWindow();
 }
 
 bool Tmain::RunCommand(CommandId id) { return korbelt::RunCommand(*context_, Command(id)); }

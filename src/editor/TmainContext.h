@@ -53,6 +53,7 @@ public:
     FrameFormatBuffer& FrameFormat() override { return w_.FrameFormat; }
     void ShowFrameFormatDialog(bool toAll) override;
     void ShowAnimation() override { w_.ShowAnimationDialog(); }
+    void ShowPreview() override;
     void CloseWindow() override { w_.close(); }
 
 private:

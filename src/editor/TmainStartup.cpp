@@ -120,6 +120,7 @@ void Tmain::FormShow() {
     FrameFormatDialog();
     ProgramFolder = QCoreApplication::applicationDirPath();
     NewDialog(); // before the texts are loaded, which reach it too
+    PreviewWindow(); // before the texts are loaded into the windows
     LoadSettings();
     LoadRecentFiles();
     FormResize();

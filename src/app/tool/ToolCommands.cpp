@@ -2,6 +2,7 @@
 
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
+#include "playback/FrameComposer.h"
 #include "platform/picture/ExtendedFormats.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/QtImage.h"
@@ -22,6 +23,8 @@ const char* const kUsage =
     "  info FILE            the animation's properties and every frame's\n"
     "  check FILE...        decode every frame\n"
     "  frames FILE DIR      every frame's own rectangle as DIR/0000.png, 0001.png, ...\n"
+    "  compose FILE DIR     every frame as the player shows it, on the logical screen, as\n"
+    "                       DIR/0000.png, 0001.png, ...; the key colour is transparent\n"
     "  roundtrip IN OUT     read IN, decode every frame, write it to OUT\n"
     "  make [--delay HUNDREDTHS] [--disposal N] [--mapping NAME] PICTURE... OUT.gif\n"
     "                       an animation of the pictures (GIF, PNG, JPEG, BMP, ICO, EMF, WMF, TIFF,\n"
@@ -232,6 +235,49 @@ int Frames(const std::string& path, const std::string& dir) {
     return 0;
 }
 
+// Qt turns a PNG "quality" of 80 into zlib level 1.
+constexpr int kFastPngQuality = 80;
+
+// What the player shows, frame after frame, as it plays from the first frame:
+// each picture continues the one before, as on the screen. The key colour
+// (the transparency colour of the frame the player starts on) becomes
+// transparent pixels.
+int Compose(const std::string& path, const std::string& dir) {
+    TGIFImage doc;
+    Load(doc, path);
+    const std::string damage = Damage(doc);
+    if (doc.FrameCount() == 0) throw EReadError(Format("\"%s\" holds no frame", path.c_str()));
+    if (!QDir().mkpath(QString::fromStdString(dir)))
+        throw EWriteError(Format("Cannot create folder \"%s\"", dir.c_str()));
+    doc.SetCurrentIndex(0); // the player starts on frame 0
+    if (doc.LogicalWidth() < 1 || doc.LogicalHeight() < 1)
+        throw EReadError(Format("\"%s\" has a logical screen without pixels", path.c_str()));
+    TFrameComposer composer;
+    // Without a key colour every pixel is opaque: the PNGs need no alpha channel.
+    const bool keyed = ComposeStartOf(doc).key != clNone;
+    QImage image(doc.LogicalWidth(), doc.LogicalHeight(), keyed ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int i = 0; i < doc.FrameCount(); ++i) {
+        const TBitmap& picture = composer.Compose(doc, i, true);
+        const TColor keyColor = composer.KeyColor();
+        const uint32_t key = keyColor == clNone ? 0xFFFFFFFFu
+                                                : (uint32_t(GetRValue(keyColor)) << 16) |
+                                                      (uint32_t(GetGValue(keyColor)) << 8) | GetBValue(keyColor);
+        const int width = picture.Width(), height = picture.Height();
+        for (int y = 0; y < height; ++y) {
+            const auto* in = reinterpret_cast<const uint32_t*>(picture.ConstScanLine(y));
+            auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) out[x] = (in[x] & 0xFFFFFFu) == key ? 0u : in[x] | 0xFF000000u;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/%04d.png", i);
+        const std::string file = dir + name;
+        // The quickest zlib level: writing the PNGs, not composing, is most of the work.
+        if (!image.save(QString::fromStdString(file), "PNG", kFastPngQuality))
+            throw EWriteError(Format("Cannot write file \"%s\"", file.c_str()));
+    }
+    return damage.empty() ? 0 : 1;
+}
+
 int Roundtrip(const std::string& in, const std::string& outPath) {
     TGIFImage doc;
     Load(doc, in);
@@ -259,6 +305,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (cmd == "info" && args.size() == 2) return Info(args[1], out);
         if (cmd == "check" && args.size() >= 2) return Check({args.begin() + 1, args.end()}, out);
         if (cmd == "frames" && args.size() == 3) return Frames(args[1], args[2]);
+        if (cmd == "compose" && args.size() == 3) return Compose(args[1], args[2]);
         if (cmd == "roundtrip" && args.size() == 3) return Roundtrip(args[1], args[2]);
     } catch (const UsageError& e) {
         err << "korbelt-tool: " << e.what() << "\n" << kUsage;

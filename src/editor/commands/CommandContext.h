@@ -84,6 +84,8 @@ public:
     virtual void ShowFrameFormatDialog(bool toAll) = 0;
     // The Animation dialog, filled from the document; it writes on its OK.
     virtual void ShowAnimation() = 0;
+    // Shows the preview window (not modal), which plays a copy of the document taken as it opens.
+    virtual void ShowPreview() = 0;
     virtual void CloseWindow() = 0;
 };
 

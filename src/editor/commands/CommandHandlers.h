@@ -43,6 +43,8 @@ void SetFormatToAllCommand(CommandContext& c);
 
 // ProjectCommands.cpp
 void AnimationCommand(CommandContext& c);
+// ViewCommands.cpp
+void PreviewCommand(CommandContext& c);
 
 // WindowCommands.cpp
 void ViewStandardBarCommand(CommandContext& c);

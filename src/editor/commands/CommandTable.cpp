@@ -32,7 +32,7 @@ const CommandSpec kCommands[] = {
     {Export,          nullptr,              28,  0,  "Export",            nullptr,                  15, kNone,                 E::Frame,          kNoFlags,                "exp1",          nullptr,      nullptr},
     {TestPage,        nullptr,             205,  0,  "Test",              nullptr,                  36, Ctrl(Qt::Key_T),       E::NotEmpty,       kNoFlags,                "test2",         nullptr,      nullptr},
     {TestPageButton,  nullptr,               0,205,  nullptr,             nullptr,                  36, kNone,                 E::Frame,          kNoFlags,                nullptr,         "testbtn",    nullptr},
-    {Preview,         nullptr,              29,  5,  "Preview",           "Preview",                21, Ctrl(Qt::Key_P),       E::Frame,          kNoFlags,                "Preview1",      "previewbtn", nullptr},
+    {Preview,         PreviewCommand,       29,  5,  "Preview",           "Preview",                21, Ctrl(Qt::Key_P),       E::Frame,          kNoFlags,                "Preview1",      "previewbtn", nullptr},
     {Exit,            ExitCommand,          30,  0,  "Exit",              nullptr,                  -1, Qt::ALT | Qt::Key_F4,  E::Always,         kWindowOnly,             "Exit2",         nullptr,      nullptr},
 
     {Undo,            UndoCommand,          32,  6,  "Undo",              "Undo last action",       4,  Ctrl(Qt::Key_Z),       E::AnyDocument,    kNoFlags,                "Undo1",         "undobtn",    nullptr},

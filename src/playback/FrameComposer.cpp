@@ -1,0 +1,151 @@
+#include "FrameComposer.h"
+
+#include <algorithm>
+
+namespace korbelt {
+
+namespace {
+
+constexpr uint32_t Bgrx(TColor c) {
+    return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+TRect FrameRect(const TGIFFrame& f) {
+    return Bounds(f.LeftTop().x, f.LeftTop().y, f.PixelWidth(), f.PixelHeight());
+}
+
+TRect Clip(const TRect& r, int width, int height) {
+    return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+}
+
+} // namespace
+
+ComposeStart ComposeStartOf(const TGIFImage& doc) {
+    const int current = doc.CurrentIndex();
+    if (current >= 0 && current < doc.FrameCount()) {
+        const TColor t = doc.FrameAt(current).TransparencyColor();
+        // A 32-bit picture shows every colour exactly: the nearest is the colour itself.
+        if (t != clNone) return {ColorToRGB(t), ColorToRGB(t)};
+    }
+    if (doc.BackgroundColor() != clNone && doc.Transparent()) return {ColorToRGB(doc.BackgroundColor()), clNone};
+    return {ColorToRGB(SystemColorValue(SystemColor::Window)), clNone};
+}
+
+int ComposeStartFrame(const TGIFImage& doc, int a) {
+    const int w = doc.LogicalWidth(), h = doc.LogicalHeight();
+    for (int i = a; i >= 1; --i) {
+        const TGIFFrame& f = doc.FrameAt(i);
+        if (f.PixelWidth() != w || f.PixelHeight() != h) continue;
+        if (f.TransparencyColor() == clNone || (f.DisposalMode() == 2 && i < a)) return i;
+    }
+    return 0;
+}
+
+TRect TFrameComposer::TakeChangedRect() {
+    const TRect r = changed_;
+    changed_ = {};
+    return r;
+}
+
+void TFrameComposer::AddChanged(const TRect& r) {
+    if (r.IsEmpty()) return;
+    if (changed_.IsEmpty()) {
+        changed_ = r;
+        return;
+    }
+    changed_ = {std::min(changed_.left, r.left), std::min(changed_.top, r.top), std::max(changed_.right, r.right),
+                std::max(changed_.bottom, r.bottom)};
+}
+
+void TFrameComposer::Reset() {
+    bitmap_.Clear();
+    cachedIndex_ = -1;
+    key_ = clNone;
+    continued_ = false;
+    changed_ = {};
+}
+
+void TFrameComposer::Fill(const TRect& rect, TColor c) {
+    const TRect r = Clip(rect, bitmap_.Width(), bitmap_.Height());
+    if (r.IsEmpty()) return;
+    const uint32_t v = Bgrx(c);
+    for (int y = r.top; y < r.bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bitmap_.ScanLine(y));
+        std::fill(row + r.left, row + r.right, v);
+    }
+    AddChanged(r);
+}
+
+// The frame at its own position and size, its transparency colour left out.
+void TFrameComposer::DrawFrame(const TGIFFrame& frame) {
+    const TBitmap& source = frame.DecodedBitmap();
+    if (source.Empty()) return;
+    const TPoint at = frame.LeftTop();
+    const TRect r = Clip(Bounds(at.x, at.y, source.Width(), source.Height()), bitmap_.Width(), bitmap_.Height());
+    if (r.IsEmpty()) return;
+    const int count = r.Width();
+    if (row_.size() < size_t(count)) row_.resize(size_t(count));
+    const TColor t = frame.TransparencyColor();
+    const bool keyed = t != clNone;
+    const uint32_t key = Bgrx(ColorToRGB(t)) & 0xFFFFFFu;
+    for (int y = r.top; y < r.bottom; ++y) {
+        source.ReadRowBGRA(y - at.y, r.left - at.x, count, row_.data());
+        auto* out = reinterpret_cast<uint32_t*>(bitmap_.ScanLine(y)) + r.left;
+        const uint32_t* in = row_.data();
+        if (!keyed) {
+            for (int x = 0; x < count; ++x) out[x] = in[x] | 0xFF000000u;
+        } else {
+            for (int x = 0; x < count; ++x)
+                if ((in[x] & 0xFFFFFFu) != key) out[x] = in[x] | 0xFF000000u;
+        }
+    }
+    AddChanged(r);
+}
+
+const TBitmap& TFrameComposer::Compose(const TGIFImage& doc, int a, bool transparent) {
+    a = std::min(a, doc.FrameCount() - 1);
+    const int c = cachedIndex_;
+    // Painting the same frame again (an exposed window, a stopped player) takes the picture as it is.
+    if (!bitmap_.Empty() && c >= 0 && a == c) {
+        continued_ = true;
+        return bitmap_;
+    }
+    const bool continuing = !bitmap_.Empty() && c >= 0 && a == c + 1 && c < doc.FrameCount() &&
+                            doc.FrameAt(c).DisposalMode() != 3;
+    try {
+        if (continuing) {
+            continued_ = true;
+            const TGIFFrame& previous = doc.FrameAt(c);
+            if (previous.DisposalMode() == 2) Fill(FrameRect(previous), background_);
+        } else {
+            continued_ = false;
+            cachedIndex_ = -1;
+            const ComposeStart start = ComposeStartOf(doc);
+            background_ = start.background;
+            key_ = start.key;
+            bitmap_ = TBitmap(doc.LogicalWidth(), doc.LogicalHeight(), PixelFormat::pfDevice);
+            changed_ = {};
+            Fill({0, 0, bitmap_.Width(), bitmap_.Height()}, background_);
+            const int s = ComposeStartFrame(doc, a);
+            for (int i = s; i < a; ++i) {
+                const TGIFFrame& f = doc.FrameAt(i);
+                const int mode = f.DisposalMode();
+                if (mode == 0 || mode == 1) DrawFrame(f);
+                else if (mode == 2 && i > s) Fill(FrameRect(f), background_);
+            }
+        }
+        DrawFrame(doc.FrameAt(a));
+        if (!continuing && key_ != clNone && transparent) {
+            bitmap_.SetTransparentColor(key_);
+            bitmap_.SetTransparent(true);
+        }
+        cachedIndex_ = a;
+    } catch (...) {
+        // A picture drawn half way must not be continued.
+        Reset();
+        throw;
+    }
+    return bitmap_;
+}
+
+} // namespace korbelt

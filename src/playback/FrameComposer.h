@@ -1,0 +1,65 @@
+#pragma once
+// The picture a player shows for one frame: the frames up to it drawn on the
+// logical screen with their positions, transparency and disposal methods.
+// Stepping forward one frame continues the last picture, so a step costs the
+// new frame's rectangle (and the rectangle it restores), not the screen.
+#include "document/GIFImage.h"
+#include "platform/picture/Bitmap.h"
+
+#include <vector>
+
+namespace korbelt {
+
+class TFrameComposer {
+public:
+    // Composes frame `index` of `doc` (an index past the last frame shows the
+    // last one). The bitmap has the logical screen's size, 32 bits per pixel,
+    // and stays valid until the next Compose or Reset. With `transparent`, a
+    // picture with a key colour gets it as its transparent colour. Must not be
+    // called for an empty document or a logical screen without pixels.
+    const TBitmap& Compose(const TGIFImage& doc, int index, bool transparent);
+    // Forgets the last picture: the next Compose starts from scratch.
+    void Reset();
+
+    int CachedIndex() const { return cachedIndex_; }
+    // The colour of the composed picture that stands for "nothing drawn here"
+    // (the current frame's transparency colour), or none.
+    TColor KeyColor() const { return key_; }
+    // The colour the picture was cleared with when it was started.
+    TColor Background() const { return background_; }
+    // True when the last Compose continued the previous picture.
+    bool Continued() const { return continued_; }
+    // The part of the picture changed since the last call (the whole screen
+    // after a fresh start); empty when nothing changed.
+    TRect TakeChangedRect();
+
+private:
+    void Fill(const TRect& r, TColor c);
+    void DrawFrame(const TGIFFrame& frame);
+    void AddChanged(const TRect& r);
+
+    TBitmap bitmap_;
+    int cachedIndex_ = -1;
+    TColor key_ = clNone;
+    TColor background_ = clNone;
+    bool continued_ = false;
+    TRect changed_;
+    std::vector<uint32_t> row_; // one source row; kept between frames
+};
+
+// The background a new picture of `doc` starts from and its key colour:
+// the current frame's transparency colour when it has one (and then it is the
+// key), else the animation's background colour for a transparent animation,
+// else the window colour.
+struct ComposeStart {
+    TColor background;
+    TColor key;
+};
+ComposeStart ComposeStartOf(const TGIFImage& doc);
+
+// The frame that composition of frame `a` may start from: the latest frame
+// from `a` down to 1 that covers the whole screen and hides everything before
+// it (no transparency, or cleared to the background before `a`); 0 if none.
+int ComposeStartFrame(const TGIFImage& doc, int a);
+
+} // namespace korbelt
