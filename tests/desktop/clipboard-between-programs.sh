@@ -75,14 +75,30 @@ keys() {
   local window=$1
   shift
   xdotool windowactivate --sync "$window"
-  sleep 0.3
-  xdotool key --clearmodifiers "$@"
-  sleep 0.3
+  sleep 0.5
+  for key in "$@"; do
+    xdotool key --clearmodifiers "$key"
+    sleep 0.5
+  done
 }
 
 frame_line() { "$tool" info "$1" | grep "^frame $2:"; }
 frame_count() { "$tool" info "$1" | sed -n 's/^frames: //p'; }
 has_frames() { [ "$(frame_count "$1")" = "$2" ]; }
+clipboard_offers() { xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -qx "$1"; }
+
+# Pastes into the editor showing FILE and saves it, until FILE holds COUNT frames.
+# On a busy machine the editor may see the clipboard change after the keys
+# arrive (its paste command is then still disabled): one more try covers that.
+paste_and_save() {
+  local window=$1 file=$2 count=$3
+  for _ in 1 2; do
+    keys "$window" ctrl+v ctrl+s
+    if wait_for has_frames "$file" "$count"; then return 0; fi
+    [ "$(frame_count "$file")" = "$((count - 1))" ] || break
+  done
+  return 1
+}
 
 cp "$data/clip-source.gif" "$work/first.gif"
 cp "$data/clip-source.gif" "$work/second.gif"
@@ -91,8 +107,9 @@ second=$(start_editor "$work/second.gif")
 
 # 1. Copy frame 0 in the first editor, paste it in the second and save there.
 keys "$first" ctrl+c
-keys "$second" ctrl+v ctrl+s
-wait_for has_frames "$work/second.gif" 3 || fail "the pasted frame was not saved: $(frame_count "$work/second.gif") frames"
+wait_for clipboard_offers image/png || fail "the first editor's copy is not on the clipboard"
+paste_and_save "$second" "$work/second.gif" 3 ||
+  fail "the pasted frame was not saved: $(frame_count "$work/second.gif") frames"
 # A pasted frame keeps its colours in a table of its own, so only that field may differ.
 without_table() { sed 's/, local palette [a-z]*//'; }
 pasted=$(frame_line "$work/second.gif" 2 | without_table)
@@ -104,9 +121,8 @@ echo "ok: frame copied between editors: $pasted"
 
 # 2. A PNG that another program offers pastes as a new last frame.
 xclip -selection clipboard -t image/png -i "$data/pic.png"
-sleep 0.3
-keys "$second" ctrl+v ctrl+s
-wait_for has_frames "$work/second.gif" 4 || fail "the PNG was not pasted: $(frame_count "$work/second.gif") frames"
+wait_for clipboard_offers image/png || fail "xclip did not take the clipboard"
+paste_and_save "$second" "$work/second.gif" 4 || fail "the PNG was not pasted: $(frame_count "$work/second.gif") frames"
 frame_line "$work/second.gif" 3 | grep -q "7 x 5 at (0, 0), delay 0 ms" ||
   fail "the PNG frame is not 7 x 5 with default properties: $(frame_line "$work/second.gif" 3)"
 "$tool" frames "$work/second.gif" "$work/second-frames" >/dev/null
@@ -116,7 +132,7 @@ echo "ok: PNG from another program pasted as frame 3"
 
 # 3. A frame copied in the editor comes out of another program as a PNG of it.
 keys "$first" ctrl+c
-wait_for sh -c "xclip -o -selection clipboard -t TARGETS | grep -qx image/png"
+wait_for sh -c "xclip -o -selection clipboard -t TARGETS | grep -q x-korbelt"
 xclip -o -selection clipboard -t image/png >"$work/out.png"
 identify "$work/out.png" | grep -q "PNG 16x12" || fail "the clipboard's PNG is not the 16 x 12 frame: $(identify "$work/out.png")"
 "$tool" frames "$work/first.gif" "$work/first-frames" >/dev/null
