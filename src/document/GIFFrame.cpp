@@ -74,7 +74,7 @@ void TGIFFrame::SetTransparencyColor(TColor c) {
 void TGIFFrame::SetLeftTop(int left, int top) {
     if (leftTop_ == TPoint{left, top}) return;
     leftTop_ = {left, top};
-    if (owner_) owner_->GrowScreen(item_->width + left, item_->height + top);
+    if (owner_) owner_->GrowScreen(PixelWidth() + left, PixelHeight() + top); // a frame made from a picture has no encoded size yet
     Notify();
 }
 

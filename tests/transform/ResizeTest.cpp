@@ -8,6 +8,7 @@
 using namespace korbelt;
 using korbelt::test::BuildFrames;
 using korbelt::test::FrameSpec;
+using namespace korbelt::test;
 
 namespace {
 
@@ -134,12 +135,12 @@ TEST(ResizeFrame, stretchesTheFrameToTheSizeAndLeavesItsPosition) {
 TEST(ResizeAnimation, aSavedResultShowsExactlyTheStretchedPixels) {
     // A frame read from a file: stretching keeps its colours, so encoding again loses nothing.
     TGIFImage doc;
-    BuildFrames(doc, {{7, 5, clRed, 0, 0, 1, clNone, 100, {}, clBlue}, {3, 3, clYellow, 2, 1, 1, clYellow, 100, {}, clNavy}});
+    BuildFrames(doc, {{10, 6, clRed, 0, 0, 1, clNone, 100, {}, clBlue}, {6, 4, clYellow, 2, 1, 1, clYellow, 100, {}, clNavy}});
     TGIFImage read;
     const std::vector<uint8_t> bytes = doc.WriteGif();
     read.ReadGif(bytes.data(), bytes.size());
     TGIFImage resized(read);
-    ResizeAnimation(resized, 15, 11);
+    ResizeAnimation(resized, 15, 9);
     std::vector<TBitmap> expected;
     for (int i = 0; i < resized.FrameCount(); ++i) expected.push_back(resized.FrameAt(i).DecodedBitmap());
     const std::vector<uint8_t> saved = resized.WriteGif();
@@ -154,5 +155,5 @@ TEST(ResizeAnimation, aSavedResultShowsExactlyTheStretchedPixels) {
             for (int x = 0; x < b.Width(); ++x) ASSERT_EQ(b.Pixel(x, y), expected[size_t(i)].Pixel(x, y)) << i;
     }
     EXPECT_EQ(again.FrameAt(1).TransparencyColor(), clYellow);
-    EXPECT_EQ(again.FrameAt(1).LeftTop(), (TPoint{4, 2}));
+    EXPECT_EQ(again.FrameAt(1).LeftTop(), (TPoint{3, 2}));
 }

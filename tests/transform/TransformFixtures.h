@@ -10,6 +10,13 @@
 
 namespace korbelt::test {
 
+constexpr TColor clGreen = RGB(0, 128, 0);
+constexpr TColor clYellow = RGB(255, 255, 0);
+constexpr TColor clNavy = RGB(0, 0, 128);
+constexpr TColor clMaroon = RGB(128, 0, 0);
+constexpr TColor clOlive = RGB(128, 128, 0);
+constexpr TColor clTeal = RGB(0, 128, 128);
+
 struct FrameSpec {
     int width, height;
     TColor color;
