@@ -3,6 +3,9 @@
 #include "document/GIFImage.h"
 #include "platform/Errors.h"
 #include "playback/FrameComposer.h"
+#include "transform/Merge.h"
+#include "transform/Resize.h"
+#include "transform/Reverse.h"
 #include "platform/picture/ExtendedFormats.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/QtImage.h"
@@ -26,6 +29,11 @@ const char* const kUsage =
     "  compose FILE DIR     every frame as the player shows it, on the logical screen, as\n"
     "                       DIR/0000.png, 0001.png, ...; the key colour is transparent\n"
     "  roundtrip IN OUT     read IN, decode every frame, write it to OUT\n"
+    "  resize WIDTH HEIGHT IN OUT\n"
+    "                       every frame and its position scaled so that the animation is WIDTH x HEIGHT\n"
+    "                       (nearest neighbour: pixels repeated or dropped, never mixed)\n"
+    "  reverse IN OUT       the animation played backwards\n"
+    "  merge IN1 IN2 OUT    the frames of IN2 after those of IN1, their image data untouched\n"
     "  make [--delay HUNDREDTHS] [--disposal N] [--mapping NAME] PICTURE... OUT.gif\n"
     "                       an animation of the pictures (GIF, PNG, JPEG, BMP, ICO, EMF, WMF, TIFF,\n"
     "                       Targa, PCX, Photoshop, SGI, portable maps ...), one frame each, as the\n"
@@ -278,6 +286,39 @@ int Compose(const std::string& path, const std::string& dir) {
     return damage.empty() ? 0 : 1;
 }
 
+int Resize(const std::string& width, const std::string& height, const std::string& in, const std::string& outPath) {
+    const int w = NumberOption("WIDTH", width, 1, 65535), h = NumberOption("HEIGHT", height, 1, 65535);
+    TGIFImage doc;
+    doc.ReadGifFile(in); // each frame is decoded when its turn comes, and its old picture freed
+    if (doc.FrameCount() == 0) throw EReadError(Format("\"%s\" holds no frame", in.c_str()));
+    ResizeAnimation(doc, w, h);
+    doc.WriteGifFile(outPath);
+    return 0;
+}
+
+int Reverse(const std::string& in, const std::string& outPath) {
+    TGIFImage doc;
+    doc.ReadGifFile(in);
+    if (doc.FrameCount() == 0) throw EReadError(Format("\"%s\" holds no frame", in.c_str()));
+    TGIFImage source(doc);
+    source.SetCurrentIndex(0); // the player starts on frame 0
+    TFrameComposer composer;
+    TurnOrder(doc, [&](int i) {
+        const TBitmap& b = composer.Compose(source, i, true);
+        return ComposedPicture{&b, composer.KeyColor()};
+    });
+    doc.WriteGifFile(outPath);
+    return 0;
+}
+
+int Merge(const std::string& first, const std::string& second, const std::string& outPath) {
+    TGIFImage doc;
+    doc.ReadGifFile(first);
+    MergeGifFile(doc, second);
+    doc.WriteGifFile(outPath);
+    return 0;
+}
+
 int Roundtrip(const std::string& in, const std::string& outPath) {
     TGIFImage doc;
     Load(doc, in);
@@ -307,6 +348,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (cmd == "frames" && args.size() == 3) return Frames(args[1], args[2]);
         if (cmd == "compose" && args.size() == 3) return Compose(args[1], args[2]);
         if (cmd == "roundtrip" && args.size() == 3) return Roundtrip(args[1], args[2]);
+        if (cmd == "resize" && args.size() == 5) return Resize(args[1], args[2], args[3], args[4]);
+        if (cmd == "reverse" && args.size() == 3) return Reverse(args[1], args[2]);
+        if (cmd == "merge" && args.size() == 4) return Merge(args[1], args[2], args[3]);
     } catch (const UsageError& e) {
         err << "korbelt-tool: " << e.what() << "\n" << kUsage;
         return 64;

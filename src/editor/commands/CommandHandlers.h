@@ -43,6 +43,10 @@ void SetFormatToAllCommand(CommandContext& c);
 
 // ProjectCommands.cpp
 void AnimationCommand(CommandContext& c);
+// ResizeCommands.cpp
+void TurnOrderCommand(CommandContext& c);
+void MergeCommand(CommandContext& c);
+
 // ViewCommands.cpp
 void PreviewCommand(CommandContext& c);
 

@@ -24,7 +24,7 @@ const CommandSpec kCommands[] = {
     {Save,            SaveCommand,          23,  3,  "Save",              "Save",                   2,  Ctrl(Qt::Key_S),       E::FrameWithFile,  kNoFlags,                "Save1",         "savebtn",    nullptr},
     {SaveAs,          SaveAsCommand,        24,  4,  "Save as",           "Save in a new file",     3,  Qt::CTRL | Qt::ALT | Qt::Key_S, E::Frame, kNoFlags,              "Saveas1",       "saveasbtn",  nullptr},
     {SaveFrameAs,     nullptr,              70,  0,  "Save frame as",     nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Saveframeas1",  nullptr,      nullptr},
-    {Merge,           nullptr,              25,  0,  "Merge",             nullptr,                  13, kNone,                 E::Frame,          kUndoable|kMarksModified,"Merge1",        nullptr,      nullptr},
+    {Merge,           MergeCommand,         25,  0,  "Merge",             nullptr,                  13, kNone,                 E::Frame,          kNoFlags,              "Merge1",        nullptr,      nullptr},
     {Return,          ReturnCommand,        26,  0,  "Return",            nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Return1",       nullptr,      nullptr},
     {Send,            nullptr,              38,  0,  "Send",              nullptr,                  18, kNone,                 E::Frame,          kNoFlags,                "Send1",         nullptr,      nullptr},
     {Print,           nullptr,             233,233,  "Print",             nullptr,                  34, kNone,                 E::Frame,          kNoFlags,                "Print1",        "printbtn",   nullptr},
@@ -90,7 +90,7 @@ const CommandSpec kCommands[] = {
     {GrayscaleAll,    nullptr,             227,  0,  "All Frames",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"AllFrames7",    nullptr,      nullptr},
     {ResizeFrame,     nullptr,              71, 71,  "Resize Frame",      nullptr,                  12, kNone,                 E::Frame,          kUndoable|kMarksModified,"Resize1",       "resizebbtn", nullptr},
     {ResizeAnimation, nullptr,             228,  0,  "Resize animation",  nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"Resizeanimation1", nullptr,  nullptr},
-    {TurnOrder,       nullptr,             229,  0,  "Turn order",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"urnorder1",     nullptr,      nullptr},
+    {TurnOrder,       TurnOrderCommand,    229,  0,  "Turn order",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"urnorder1",     nullptr,      nullptr},
 
     {Options,         OptionsCommand,       61, 10,  "Options",           "Options",                8,  kNone,                 E::Always,         kWindowOnly,             "Options2",      "optbtn",     nullptr},
     {Animation,       AnimationCommand,     62, 62,  "Animation",         nullptr,                  35, kNone,                 E::Frame,          kNoFlags,                "Animation1",    "anibtn",     nullptr},
