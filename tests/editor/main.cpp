@@ -21,6 +21,7 @@ int RunEditTests(int argc, char** argv);
 int RunFrameListTests(int argc, char** argv);
 int RunInspectorTests(int argc, char** argv);
 int RunDocumentTests(int argc, char** argv);
+int RunTransformTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
                             {"StatusTest", RunStatusTests},   {"CommandTest", RunCommandTests},
                             {"SaveTest", RunSaveTests},       {"ShellTest", RunShellTests},
                             {"EditTest", RunEditTests},       {"FrameListTest", RunFrameListTests},
-                            {"InspectorTest", RunInspectorTests}, {"DocumentTest", RunDocumentTests}};
+                            {"InspectorTest", RunInspectorTests}, {"DocumentTest", RunDocumentTests},
+                            {"TransformTest", RunTransformTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];
