@@ -134,13 +134,13 @@ TBitmap TurnedPicture(const TBitmap& source, int angle) {
             IndexPicture t;
             t.bits = p.bits;
             t.palette = std::move(p.palette);
-            t.pixels = RotateIndexPlane(p.pixels.data(), p.width, p.height, angle, uint8_t(white), t.width, t.height);
+            t.pixels = RotateIndexPlane(p.pixels.data(), p.width, p.height, a, uint8_t(white), t.width, t.height);
             return Pack(t);
         }
         // All 256 indices are in use and none is white: the turn runs on colours.
     }
     TBitmap copy = source, turned;
-    const std::string message = RotateFrameBitmap(copy, turned, angle);
+    const std::string message = RotateFrameBitmap(copy, turned, a);
     if (!message.empty()) throw EInvalidGraphicOperation(message);
     return turned;
 }
