@@ -262,8 +262,13 @@ void ApplyFrameEdit(TGIFImage& doc, int k, const FrameEdit& edit) {
         picture = MakeGrayBitmap(bitmap, frame.TransparencyColor());
         break;
     }
+    const bool globalTable = !frame.OwnPalette();
     ReplaceFramePicture(doc, k, picture);
     doc.EncodeFrame(k);
+    // A frame that showed the global table and kept its indices still shows
+    // it: no copy of the table goes into the file for it.
+    TGIFFrame& fresh = doc.FrameAt(k);
+    if (globalTable && fresh.Item().palette == doc.Header().globalPalette) fresh.SetOwnPalette(false);
 }
 
 void CenterFrame(TGIFImage& doc, int k) {

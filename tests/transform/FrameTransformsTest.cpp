@@ -279,6 +279,35 @@ TEST(ApplyFrameEdit, rightAnglesAndMirrorsKeepEveryColourWhateverTheMapping) {
     }
 }
 
+TEST(ApplyFrameEdit, aTurnedFrameOfASmallGlobalTableIsWrittenAsBefore) {
+    // Four colours in the global table: the turned frame still shows that
+    // table (no copy of it in the file) with 2-bit codes, as the file had it.
+    TGIFImage doc;
+    TBitmap picture(40, 30, PixelFormat::pf8bit);
+    picture.SetPalette({QuadOf(clRed), QuadOf(clLime), QuadOf(clBlue), QuadOf(clWhite)});
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) picture.ScanLine(y)[x] = uint8_t((x / 3 + y) % 4);
+    doc.AppendFrame(&picture);
+    doc.EncodeFrames();
+    auto read = Reread(doc);
+    ASSERT_FALSE(read->FrameAt(0).OwnPalette());
+    ASSERT_EQ(read->Header().globalPalette.count, 4);
+    const TBitmap before = read->FrameAt(0).DecodedBitmap();
+    for (const FrameEdit& edit : {FrameEdit{PictureEdit::Turn, 90}, FrameEdit{PictureEdit::MirrorTopBottom, 0}})
+        ApplyFrameEdit(*read, 0, edit);
+    const auto bytes = read->WriteGif();
+    TGIFImage saved;
+    saved.ReadGif(bytes.data(), bytes.size());
+    EXPECT_FALSE(saved.FrameAt(0).OwnPalette());
+    EXPECT_EQ(saved.FrameAt(0).Item().bitsPerPixel, 2);
+    EXPECT_EQ(saved.FrameAt(0).Item().data.front(), 2); // the minimum code size
+    // A quarter turn, then top-bottom: the picture mirrored along its diagonal.
+    const TBitmap& after = saved.FrameAt(0).DecodedBitmap();
+    ASSERT_EQ(after.Width(), 30);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(after.Pixel(x, y), before.Pixel(y, x)) << x << "," << y;
+}
+
 TEST(ApplyFrameEdit, grayKeepsTransparentPixelsTransparentInTheSavedFile) {
     std::vector<RGBQuad> pal = {QuadOf(clLime), QuadOf(clRed), QuadOf(clBlue), QuadOf(clWhite)};
     TBitmap picture(4, 1, PixelFormat::pf8bit);
