@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "transform/FrameTransforms.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -64,11 +65,17 @@ void EditEveryFrame(CommandContext& c, const std::function<void(TGIFImage&, int)
         } quiet{c, doc};
         const ProgressHandlerSwap noCodecProgress(doc, nullptr);
         c.SetCancellable(true);
+        // The window repaints and hears Esc some 25 times a second, not after
+        // every small frame, which would cost more than the frames themselves.
+        using Clock = std::chrono::steady_clock;
+        auto lastStep = Clock::now();
         const int n = doc.FrameCount();
         for (int k = 0; k < n; ++k) {
             work(doc, k);
+            if (k + 1 < n && Clock::now() - lastStep < std::chrono::milliseconds(40)) continue;
             c.DocumentChanged();
             c.StepProgress(PercentDone(k + 1, n));
+            lastStep = Clock::now();
         }
     } catch (...) {
         RestoreFromSnapshot(c);
