@@ -316,8 +316,20 @@ void TGIFFrame::EncodeFromBitmap() {
         if (method == cmGray) gray_ = true;
     }
     const int bits = indexed.BitsPerPixel();
-    const int count = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
+    int count = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
     if (count == 0) throw EInvalidGraphicOperation(gif::text::kEncodeError);
+    int codeBits = bits;
+    if (bits == 8 && bitmap_->HasPalette()) {
+        // A picture that kept a smaller table's indices (a turned or mirrored
+        // frame of a 64-colour file) is written with that table's depth.
+        uint8_t highest = 0;
+        for (int y = 0; y < indexed.Height() && highest < 128; ++y) {
+            const uint8_t* row = indexed.ConstScanLine(y);
+            highest = std::max(highest, *std::max_element(row, row + indexed.Width()));
+        }
+        codeBits = BitsForColorCount(int(highest) + 1);
+        count = 1 << codeBits;
+    }
     interlaced_ = false;
 
     auto item = std::make_shared<TGIFItem>();
@@ -328,7 +340,7 @@ void TGIFFrame::EncodeFromBitmap() {
     const CodecProgress progress = ProgressOf(owner_);
     try {
         LzwEncode(indexed.ConstBits(), indexed.Width(), indexed.Height(), indexed.Stride(), bits, false, item->data,
-                  progress);
+                  progress, codeBits);
     } catch (const EAbort&) {
         ResetToDefaults();
         throw;

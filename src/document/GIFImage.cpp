@@ -206,22 +206,26 @@ void TGIFImage::DecodeFrames() {
     }
 }
 
-void TGIFImage::EncodeAll(bool redecode) {
-    for (auto& f : frames_) {
-        if (!f->HasEncodedData()) {
-            f->EncodeFromBitmap();
-            if (redecode && f->bitmap_ && !f->bitmap_->HasPalette()) {
-                // Show the mapped colours, as the file will.
-                f->bitmap_.reset();
-                try {
-                    f->DecodedBitmap();
-                } catch (const EAbort&) {
-                }
+void TGIFImage::EncodeOne(TGIFFrame& f, bool redecode) {
+    if (!f.HasEncodedData()) {
+        f.EncodeFromBitmap();
+        if (redecode && f.bitmap_ && !f.bitmap_->HasPalette()) {
+            // Show the mapped colours, as the file will.
+            f.bitmap_.reset();
+            try {
+                f.DecodedBitmap();
+            } catch (const EAbort&) {
             }
         }
-        f->SyncGraphicControl();
     }
+    f.SyncGraphicControl();
 }
+
+void TGIFImage::EncodeAll(bool redecode) {
+    for (auto& f : frames_) EncodeOne(*f, redecode);
+}
+
+void TGIFImage::EncodeFrame(int index) { EncodeOne(FrameAt(index), true); }
 
 void TGIFImage::CopyFrom(const TGraphic* source) {
     if (source == this) return;

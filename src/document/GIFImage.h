@@ -157,6 +157,9 @@ public:
 
     void DecodeFrames();
     void EncodeFrames() { EncodeAll(true); }
+    // The same for one frame: what a command that gave frame `index` a new
+    // picture needs, without a pass over every other frame.
+    void EncodeFrame(int index);
     // Replaces the document with the GIF data (the bytes up to the end).
     void ReadGif(const uint8_t* data, size_t size);
     void ReadGifFile(const std::string& path);
@@ -203,6 +206,7 @@ private:
     void Adopt(ParsedGif&& parsed);
     void Notify() { Changed(); }
     void EncodeAll(bool redecode);
+    void EncodeOne(TGIFFrame& f, bool redecode);
     void UnshareHeader();
     void RaiseVersion(GifVersion v) {
         if (version_ < v) version_ = v;

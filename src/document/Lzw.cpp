@@ -398,9 +398,9 @@ bool Decode(const uint8_t* data, size_t size, int width, int height, bool interl
 // ---------------------------------------------------------------------------
 // Encoding
 
-void Encode(const uint8_t* bits, int width, int height, int stride, int bitCount, bool interlaced,
+void Encode(const uint8_t* bits, int width, int height, int stride, int bitCount, int codeBits, bool interlaced,
             std::vector<uint8_t>& out, ProgressMeter& meter) {
-    const int startSize = bitCount == 1 ? 3 : bitCount + 1;
+    const int startSize = codeBits <= 1 ? 3 : codeBits + 1;
     const unsigned clear = 1u << (startSize - 1);
     const unsigned end = clear + 1;
     out.push_back(static_cast<uint8_t>(startSize - 1));
@@ -499,14 +499,15 @@ bool LzwDecode(const uint8_t* data, size_t size, int /*encodedBits*/, int width,
 }
 
 void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, int bitCount, bool interlaced,
-               std::vector<uint8_t>& out, const CodecProgress& progress) {
+               std::vector<uint8_t>& out, const CodecProgress& progress, int codeBits) {
     if (bitCount != 1 && bitCount != 4 && bitCount != 8)
         throw EInvalidGraphicOperation(gif::text::kEncodeError);
+    if (codeBits <= 0 || codeBits > bitCount) codeBits = bitCount;
     ProgressMeter meter(progress, static_cast<size_t>(std::max(height, 0)));
     const size_t before = out.size();
     meter.Start();
     try {
-        Encode(bottomUpBits, width, height, stride, bitCount, interlaced, out, meter);
+        Encode(bottomUpBits, width, height, stride, bitCount, codeBits, interlaced, out, meter);
     } catch (...) {
         out.resize(before);
         meter.Fail(std::current_exception());

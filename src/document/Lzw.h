@@ -46,7 +46,10 @@ bool LzwDecode(const uint8_t* data, size_t size, int encodedBits, int width, int
 // 255 bytes, zero terminator) to `out`. Rows are visited top-down, or in the GIF
 // interlace order when `interlaced`. Any other bit count throws
 // EInvalidGraphicOperation. When `progress` throws, `out` is left as it was.
+// `codeBits` (1..8, 0: as `bitCount`) gives the colour table's depth when
+// every index is below 2^codeBits: 8-bit rows of a 64-colour picture encode
+// with 6-bit codes.
 void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, int bitCount, bool interlaced,
-               std::vector<uint8_t>& out, const CodecProgress& progress = {});
+               std::vector<uint8_t>& out, const CodecProgress& progress = {}, int codeBits = 0);
 
 } // namespace korbelt

@@ -95,6 +95,9 @@ public:
     int WaitCursorDepth() const { return waitDepth_; }
     // The document's progress notification. Throws EAbort when Esc asked to cancel.
     void ShowProgress(ProgressStage stage, int percent, const std::string& message);
+    // A step of a command's work over every frame: the bar moves, the window
+    // repaints; throws EAbort when Esc asked to stop.
+    void StepProgress(int percent);
     // Returns when there is nothing to save or the user answered Yes or No;
     // throws EAbort (silent) when the user cancelled.
     void AskSaveChanges();
@@ -337,6 +340,8 @@ private:
     std::vector<std::pair<QAction*, Enabling>> ruledMenus_; // sub-menus with an enabling rule
     QHash<QString, QAction*> submenus_;                    // sub-menus by object name
     bool busy_ = false;
+    bool cancellable_ = false; // a command's work over every frame runs: Esc stops it
+    bool RefusesInputDuringWork(QObject* watched, QEvent* event);
     QString stateText_; // status panel 0 without the hint shown over it
     QString proposedFileName_; // the file a damaged or cut-short document came from: Save as offers it
 

@@ -28,6 +28,7 @@ public:
     void DocumentChanged() override { w_.DocumentChanged(); }
     void DocumentReplaced() override;
     void ShowIdleStatus() override { w_.SetStatusText(0, w_.Message(msgIdle)); }
+    void UpdateStatusBar() override { w_.UpdateStatusBar(); }
 
     void ShowProgress(ProgressStage stage, int percent, const std::string& message) override {
         w_.ShowProgress(stage, percent, message);
@@ -36,6 +37,11 @@ public:
     void PopWaitCursor() override { w_.PopWaitCursor(); }
     bool IsBusy() const override { return w_.busy_; }
     void SetBusy(bool on) override { w_.SetCommandsBusy(on); }
+    void SetCancellable(bool on) override {
+        w_.cancellable_ = on;
+        w_.CancelRequested = false;
+    }
+    void StepProgress(int percent) override { w_.StepProgress(percent); }
 
     UiServices& Ui() override { return w_.ui_; }
     QWidget* DialogParent() override { return &w_; }

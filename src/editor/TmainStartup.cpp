@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QMimeData>
 #include "ProgressBar.h"
@@ -196,7 +197,8 @@ bool Tmain::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::KeyPress && IsLoading) {
+    if (cancellable_ && RefusesInputDuringWork(watched, event)) return true;
+    if (event->type() == QEvent::KeyPress && (IsLoading || cancellable_)) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
         if (key->key() == Qt::Key_Escape && widget && widget->window() == this) {
@@ -205,6 +207,33 @@ bool Tmain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// While a command works through every frame, the strip and the inspector
+// would change the document under it: their clicks, keys and wheel turns go
+// nowhere (a press beeps). Esc passes on to stop the work.
+bool Tmain::RefusesInputDuringWork(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                       type == QEvent::KeyPress;
+    if (!press && type != QEvent::MouseButtonRelease && type != QEvent::Wheel && type != QEvent::KeyRelease)
+        return false;
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !(widget == gp1 || gp1->isAncestorOf(widget) || widget == gr2 || gr2->isAncestorOf(widget)))
+        return false;
+    if (press) ui_.Beep();
+    return true;
+}
+
+void Tmain::StepProgress(int percent) {
+    Progress->setValue(percent);
+    LastProgress = percent;
+    QCoreApplication::processEvents();
+    if (CancelRequested) {
+        CancelRequested = false;
+        throw EAbort();
+    }
 }
 
 void Tmain::PushWaitCursor() {
@@ -341,7 +370,7 @@ void Tmain::closeEvent(QCloseEvent* event) {
     // The window cannot close under a running operation; closing while a file
     // opens asks the opening to stop, as Esc does.
     if (busy_) {
-        if (IsLoading) CancelRequested = true;
+        if (IsLoading || cancellable_) CancelRequested = true;
         event->ignore();
         return;
     }

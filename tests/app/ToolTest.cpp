@@ -304,3 +304,113 @@ TEST(Tool, MakeTakesMetafilesToo) {
     EXPECT_EQ(made.FrameAt(0).TransparencyColor(), clFuchsia) << "a see-through PNG stays see-through";
     EXPECT_GT(made.FrameAt(2).PixelWidth(), 100) << "the metafile's own size, not a placeholder";
 }
+
+namespace {
+// Two frames, 3 x 2 and 1 x 1 at (1, 0), blue with a red top-left pixel; the
+// first transparent where it is blue, with a comment; looping twice and a
+// closing comment.
+std::string MarkedAnimation(const TempDir& dir) {
+    TGIFImage doc;
+    for (auto [w, h] : {std::pair{3, 2}, std::pair{1, 1}}) {
+        TBitmap picture(w, h, PixelFormat::pf8bit);
+        picture.SetPalette({QuadOf(clBlue), QuadOf(clRed)});
+        picture.ScanLine(0)[0] = 1;
+        const int k = doc.AppendFrame(&picture);
+        doc.FrameAt(k).SetDelayMs(uint16_t(100 * (k + 1)));
+    }
+    doc.FrameAt(0).SetTransparencyColor(clBlue);
+    doc.FrameAt(0).SetCommentLines({"first"});
+    doc.FrameAt(1).SetLeftTop(1, 0);
+    doc.SetLoopOn(true);
+    doc.SetLoopCount(2);
+    doc.SetClosingComment({"the end"});
+    doc.EncodeFrames();
+    const std::string path = (dir.path / "marked.gif").string();
+    doc.WriteGifFile(path);
+    return path;
+}
+
+// "WxH at X,Y:" and the frame's pixels row by row, R for red, B for blue, other colours as hex.
+std::string Picture(TGIFFrame& f) {
+    const TBitmap& b = f.DecodedBitmap();
+    std::string out = std::to_string(b.Width()) + "x" + std::to_string(b.Height()) + " at " +
+                      std::to_string(f.LeftTop().x) + "," + std::to_string(f.LeftTop().y) + ":";
+    for (int y = 0; y < b.Height(); ++y) {
+        out += ' ';
+        for (int x = 0; x < b.Width(); ++x) {
+            const TColor c = b.Pixel(x, y);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "(%06X)", unsigned(c));
+            out += c == clRed ? "R" : c == clBlue ? "B" : buf;
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(Tool, TransformVerbsChangeEveryFrameAndKeepTheRest) {
+    TempDir dir;
+    const std::string in = MarkedAnimation(dir), out = (dir.path / "out.gif").string();
+    struct Case {
+        std::vector<std::string> args; // the verb and its values; IN and OUT follow
+        std::string first, second;
+    };
+    const Case cases[] = {
+        {{"rotate", "90"}, "2x3 at 0,0: BB BB RB", "1x1 at 1,0: R"},
+        {{"rotate", "-90"}, "2x3 at 0,0: BR BB BB", "1x1 at 1,0: R"}, // a negative angle is a value
+        {{"rotate", "180"}, "3x2 at 0,0: BBB BBR", "1x1 at 1,0: R"},
+        {{"rotate", "0"}, "3x2 at 0,0: RBB BBB", "1x1 at 1,0: R"},
+        {{"mirror", "h"}, "3x2 at 0,0: BBR BBB", "1x1 at 1,0: R"},
+        {{"mirror", "v"}, "3x2 at 0,0: BBB RBB", "1x1 at 1,0: R"},
+        {{"center"}, "3x2 at 0,0: RBB BBB", "1x1 at 1,0: R"}, // (3 - 1) / 2 = 1, (2 - 1) / 2 = 0.5 -> 0
+        // Blue is the first frame's transparent colour: it stays blue there.
+        {{"gray"}, "3x2 at 0,0: (4C4C4C)BB BBB", "1x1 at 1,0: (4C4C4C)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(in);
+        args.push_back(out);
+        SCOPED_TRACE(args[0] + " " + (args.size() > 3 ? args[1] : ""));
+        const Result r = RunTool(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        TGIFImage doc;
+        doc.ReadGifFile(out);
+        ASSERT_EQ(doc.FrameCount(), 2);
+        EXPECT_EQ(Picture(doc.FrameAt(0)), c.first);
+        EXPECT_EQ(Picture(doc.FrameAt(1)), c.second);
+        EXPECT_EQ(doc.FrameAt(0).DelayMs(), 100);
+        EXPECT_EQ(doc.FrameAt(1).DelayMs(), 200);
+        EXPECT_EQ(doc.FrameAt(0).TransparencyColor(), clBlue);
+        EXPECT_EQ(doc.FrameAt(0).CommentLines(), TextLines{"first"});
+        EXPECT_TRUE(doc.LoopOn());
+        EXPECT_EQ(doc.LoopCount(), 2);
+        EXPECT_EQ(doc.ClosingComment(), TextLines{"the end"});
+    }
+}
+
+TEST(Tool, TransformVerbsRefuseWrongUsageAndUnreadableFiles) {
+    TempDir dir;
+    const std::string in = MarkedAnimation(dir), out = (dir.path / "out.gif").string();
+    const std::string missing = (dir.path / "missing.gif").string();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"rotate", "1.5", in, out}, 64, "the angle needs a whole number, not \"1.5\""},
+        {{"rotate", "90", in}, 64, "rotate needs ANGLE IN OUT"},
+        {{"mirror", "x", in, out}, 64, "mirror takes h (left-right) or v (top-bottom), not \"x\""},
+        {{"gray", in}, 64, "gray needs IN OUT"},
+        {{"center", in, out, out}, 64, "center needs IN OUT"},
+        {{"rotate", "45", missing, out}, 2, "Cannot open file"},
+        {{"gray", in, (dir.path / "no" / "dir.gif").string()}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Result r = RunTool(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out));
+}

@@ -22,6 +22,7 @@ int RunFrameListTests(int argc, char** argv);
 int RunInspectorTests(int argc, char** argv);
 int RunDocumentTests(int argc, char** argv);
 int RunPreviewTests(int argc, char** argv);
+int RunTransformTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
                             {"SaveTest", RunSaveTests},       {"ShellTest", RunShellTests},
                             {"EditTest", RunEditTests},       {"FrameListTest", RunFrameListTests},
                             {"InspectorTest", RunInspectorTests}, {"DocumentTest", RunDocumentTests},
-                            {"PreviewTest", RunPreviewTests}};
+                            {"PreviewTest", RunPreviewTests},     {"TransformTest", RunTransformTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];

@@ -6,6 +6,7 @@
 #include "transform/Merge.h"
 #include "transform/Resize.h"
 #include "transform/Reverse.h"
+#include "transform/FrameTransforms.h"
 #include "platform/picture/ExtendedFormats.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/QtImage.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 
@@ -38,6 +40,11 @@ const char* const kUsage =
     "                       an animation of the pictures (GIF, PNG, JPEG, BMP, ICO, EMF, WMF, TIFF,\n"
     "                       Targa, PCX, Photoshop, SGI, portable maps ...), one frame each, as the\n"
     "                       editor's Insert frame makes them\n"
+    "  rotate ANGLE IN OUT  every frame turned by ANGLE whole degrees, counter-clockwise (negative:\n"
+    "                       clockwise); right angles only move pixels, other angles give white corners\n"
+    "  mirror h|v IN OUT    every frame mirrored left-right (h) or top-bottom (v)\n"
+    "  center IN OUT        every frame moved to the middle of the logical screen\n"
+    "  gray IN OUT          every frame in grays; transparent pixels stay transparent\n"
     "Conventions: options come before the files, the output file comes last; a number after an option\n"
     "is its value, negative or not. --mapping chooses how pictures with more than 256 colours are\n"
     "mapped: frequency (default), median-cut, cut-784, cut-666, tripel, gray.\n"
@@ -319,6 +326,36 @@ int Merge(const std::string& first, const std::string& second, const std::string
     return 0;
 }
 
+// The frames of IN changed one by one, written to OUT; everything else of
+// the animation (looping, comments, the other properties) stays as read.
+int EditEveryFrame(const std::string& in, const std::string& outPath, const std::function<void(TGIFImage&, int)>& work) {
+    TGIFImage doc;
+    Load(doc, in);
+    const bool damaged = !Damage(doc).empty();
+    for (int k = 0; k < doc.FrameCount(); ++k) work(doc, k);
+    doc.WriteGifFile(outPath);
+    return damaged ? 1 : 0;
+}
+
+int Transform(const std::vector<std::string>& args) {
+    const std::string& verb = args[0];
+    const auto edit = [](FrameEdit e) { return [e](TGIFImage& doc, int k) { ApplyFrameEdit(doc, k, e); }; };
+    if (verb == "rotate") {
+        if (args.size() != 4) throw UsageError("rotate needs ANGLE IN OUT");
+        const int angle = NumberOption("the angle", args[1], -1000000, 1000000);
+        return EditEveryFrame(args[2], args[3], edit({PictureEdit::Turn, angle}));
+    }
+    if (verb == "mirror") {
+        if (args.size() != 4) throw UsageError("mirror needs h or v, IN and OUT");
+        if (args[1] != "h" && args[1] != "v") throw UsageError("mirror takes h (left-right) or v (top-bottom), not \"" + args[1] + "\"");
+        return EditEveryFrame(args[2], args[3],
+                              edit({args[1] == "h" ? PictureEdit::MirrorLeftRight : PictureEdit::MirrorTopBottom, 0}));
+    }
+    if (args.size() != 3) throw UsageError(verb + " needs IN OUT");
+    if (verb == "center") return EditEveryFrame(args[1], args[2], [](TGIFImage& doc, int k) { CenterFrame(doc, k); });
+    return EditEveryFrame(args[1], args[2], edit({PictureEdit::Gray, 0}));
+}
+
 int Roundtrip(const std::string& in, const std::string& outPath) {
     TGIFImage doc;
     Load(doc, in);
@@ -351,6 +388,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (cmd == "resize" && args.size() == 5) return Resize(args[1], args[2], args[3], args[4]);
         if (cmd == "reverse" && args.size() == 3) return Reverse(args[1], args[2]);
         if (cmd == "merge" && args.size() == 4) return Merge(args[1], args[2], args[3]);
+        if (cmd == "rotate" || cmd == "mirror" || cmd == "center" || cmd == "gray") return Transform(args);
     } catch (const UsageError& e) {
         err << "korbelt-tool: " << e.what() << "\n" << kUsage;
         return 64;

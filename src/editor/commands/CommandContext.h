@@ -47,6 +47,8 @@ public:
     // After the document was replaced or renamed: thumbnails, caption, command states, status bar.
     virtual void DocumentReplaced() = 0;
     virtual void ShowIdleStatus() = 0;
+    // The screen size, total time and frame position in the status bar.
+    virtual void UpdateStatusBar() = 0;
 
     // ---- long operations ----
     // The window's reaction to a picture's or the codec's progress (bar, status text, events pumped).
@@ -57,6 +59,13 @@ public:
     // must not start another one that touches the document.
     virtual bool IsBusy() const = 0;
     virtual void SetBusy(bool on) = 0;
+    // Work over every frame that the user may stop. While on, Esc in the
+    // window (or closing it) asks the work to stop, and the thumbnail strip
+    // and the inspector take no input.
+    virtual void SetCancellable(bool on) = 0;
+    // A step of such work is done: the progress bar shows `percent` and the
+    // window repaints and hears its input. Throws EAbort when asked to stop.
+    virtual void StepProgress(int percent) = 0;
 
     // ---- dialogs and the window ----
     virtual UiServices& Ui() = 0;

@@ -50,6 +50,25 @@ void MergeCommand(CommandContext& c);
 // ViewCommands.cpp
 void PreviewCommand(CommandContext& c);
 
+// TransformCommands.cpp
+void Rotate90Command(CommandContext& c);
+void Rotate90AllCommand(CommandContext& c);
+void Rotate180Command(CommandContext& c);
+void Rotate180AllCommand(CommandContext& c);
+void Rotate270Command(CommandContext& c);
+void Rotate270AllCommand(CommandContext& c);
+// The two below ask the angle first and take the undo snapshot themselves.
+void RotateOtherCommand(CommandContext& c);
+void RotateOtherAllCommand(CommandContext& c);
+void MirrorHorizontalCommand(CommandContext& c);
+void MirrorHorizontalAllCommand(CommandContext& c);
+void MirrorVerticalCommand(CommandContext& c);
+void MirrorVerticalAllCommand(CommandContext& c);
+void CenterCommand(CommandContext& c);
+void CenterAllCommand(CommandContext& c);
+void GrayscaleCommand(CommandContext& c);
+void GrayscaleAllCommand(CommandContext& c);
+
 // WindowCommands.cpp
 void ViewStandardBarCommand(CommandContext& c);
 void ViewFrameBarCommand(CommandContext& c);

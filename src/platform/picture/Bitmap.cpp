@@ -289,6 +289,35 @@ TBitmap TBitmap::DeviceFromIndexed(int width, int height, PixelBuffer topDownInd
     return b;
 }
 
+void TBitmap::ReadRowIndices(int y, int x0, int count, uint8_t* out) const {
+    RequireImage();
+    if (!IsIndexedStorage()) throw EInvalidGraphicOperation("Bitmap is not stored as indices");
+    if (y < 0 || y >= data_->height || x0 < 0 || count < 0 || x0 + count > data_->width)
+        throw EInvalidGraphicOperation("Scan line index out of range");
+    const Storage& s = *data_;
+    const uint8_t* r = s.Row(y);
+    switch (s.bits) {
+    case 1:
+        for (int i = 0; i < count; ++i) {
+            const int x = x0 + i;
+            out[i] = uint8_t((r[x >> 3] >> (7 - (x & 7))) & 1);
+        }
+        break;
+    case 4:
+        for (int i = 0; i < count; ++i) {
+            const int x = x0 + i;
+            out[i] = uint8_t((r[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+        }
+        break;
+    default: std::memcpy(out, r + x0, size_t(count)); break;
+    }
+}
+
+const std::vector<RGBQuad>& TBitmap::IndexPalette() const {
+    static const std::vector<RGBQuad> none;
+    return IsIndexedStorage() ? data_->palette : none;
+}
+
 void TBitmap::ReadRowBGRA(int y, int x0, int count, uint32_t* out) const {
     RequireImage();
     const Storage& s = *data_;

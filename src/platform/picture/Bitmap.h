@@ -128,6 +128,11 @@ public:
     // raw-row access converts it to the 32-bit device layout.
     static TBitmap DeviceFromIndexed(int width, int height, PixelBuffer topDownIndices, std::vector<RGBQuad> palette);
     bool IsIndexedStorage() const; // stored as indices (also for the device form above)
+    // The indices of a bitmap stored as indices, whatever it shows itself as:
+    // `count` of row `y` from `x0`, one byte each, and the palette they index.
+    // Reading converts nothing, so a decoded frame keeps its compact form.
+    void ReadRowIndices(int y, int x0, int count, uint8_t* out) const;
+    const std::vector<RGBQuad>& IndexPalette() const;
 
     // Releases the pixels; the bitmap becomes empty.
     void Clear();

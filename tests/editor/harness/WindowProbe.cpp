@@ -11,6 +11,8 @@
 //     (run under an X server with a window manager);
 //   korbelt-window-probe --measure-delay FILE.gif
 //     times a delay typed into the inspector until the strip is repainted.
+//   korbelt-window-probe --measure-rotate FILE.gif
+//     turns every frame, timing the work and the window's waits; again with Esc.
 #include "document/GIFImage.h"
 #include "editor/KorbeltApplication.h"
 #include "editor/TPaletteForm.h"
@@ -256,6 +258,53 @@ int MeasureDelayEdit(const QString& file) {
 
 } // namespace
 
+// Turns every frame by 90 degrees: the time, the longest the window waits
+// for its events meanwhile and the peak memory; then again with Esc at half way.
+int MeasureRotate(const QString& file) {
+    SilentUi ui;
+    Tmain main({}, ui);
+    main.show();
+    WaitForStart(main);
+    main.OpenDocumentFile(file);
+    const int frames = main.Document->FrameCount();
+    const QSize firstSize(main.Document->FrameAt(0).PixelWidth(), main.Document->FrameAt(0).PixelHeight());
+    QElapsedTimer sinceEvent, clock;
+    qint64 longestGap = 0;
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceEvent.restart());
+    });
+    const long before = PeakRssKiB();
+    sinceEvent.start();
+    beat.start();
+    clock.start();
+    main.RunCommand(CommandId::Rotate90All);
+    const qint64 turnMs = clock.elapsed();
+    beat.stop();
+    std::printf("rotate all %d frames by 90: %lld ms, longest wait for events %lld ms, peak RSS %ld -> %ld KiB\n", frames,
+                turnMs, longestGap, before, PeakRssKiB());
+    main.RunCommand(CommandId::Undo);
+    auto* bar = main.findChild<TProgressBar*>(QStringLiteral("Progress"));
+    bool pressed = false;
+    QObject::connect(bar, &TProgressBar::valueChanged, [&](int v) {
+        if (v >= 50 && !pressed) {
+            pressed = true;
+            QCoreApplication::postEvent(&main, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+    });
+    const bool modifiedBefore = main.IsModified;
+    clock.restart();
+    main.RunCommand(CommandId::Rotate90All);
+    const TGIFFrame& first = main.Document->FrameAt(0);
+    const bool restored = main.Document->FrameCount() == frames &&
+                          QSize(first.PixelWidth(), first.PixelHeight()) == firstSize &&
+                          main.IsModified == modifiedBefore;
+    std::printf("Esc at half way: stopped after %lld ms, animation %s\n", qint64(clock.elapsed()),
+                restored ? "as before" : "NOT restored");
+    return restored ? 0 : 1;
+}
+
 int main(int argc, char* argv[]) {
     KorbeltApplication app(argc, argv);
     RegisterStandardPictureFormats();
@@ -269,6 +318,7 @@ int main(int argc, char* argv[]) {
     if (args.size() == 5 && args[1] == QLatin1String("--inspector-screenshots"))
         return InspectorScreenshots(args[2], args[3], args[4]);
     if (args.size() == 3 && args[1] == QLatin1String("--measure-delay")) return MeasureDelayEdit(args[2]);
+    if (args.size() == 3 && args[1] == QLatin1String("--measure-rotate")) return MeasureRotate(args[2]);
     std::fprintf(stderr, "usage: %s --screenshot OUT.png CODE FILE.gif | --measure FILE.gif | "
                  "--inspector-screenshots OUTDIR CODE FILE.gif | --measure-delay FILE.gif\n", argv[0]);
     return 2;

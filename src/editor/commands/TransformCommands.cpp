@@ -1,0 +1,139 @@
+// The Tools menu's picture commands: turn, mirror, centre and gray the
+// current frame or every frame. A frame gets its new picture in place
+// (ReplaceFramePicture), so it keeps its place, timing and properties.
+#include "CommandContext.h"
+#include "CommandHandlers.h"
+#include "CommandRunner.h"
+#include "editor/InterfaceTexts.h"
+#include "editor/UiServices.h"
+#include "platform/Errors.h"
+#include "transform/FrameTransforms.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace korbelt {
+
+namespace {
+
+bool HasCurrentFrame(const TGIFImage& doc) { return doc.CurrentIndex() >= 0 && doc.CurrentIndex() < doc.FrameCount(); }
+
+// 100 x done / total, rounded to nearest with a half to the even neighbour.
+int PercentDone(int done, int total) {
+    const int v = 100 * done, q = v / total, rest = v % total;
+    return 2 * rest > total || (2 * rest == total && (q & 1)) ? q + 1 : q;
+}
+
+// The document as it was before the command (its undo snapshot).
+void RestoreFromSnapshot(CommandContext& c) {
+    TGIFImage& doc = c.Document();
+    doc.ClearDocument();
+    doc.CopyFrom(&c.UndoSnapshot());
+    c.DocumentChanged();
+    c.UpdateStatusBar();
+}
+
+void EditCurrentFrame(CommandContext& c, const std::function<void(TGIFImage&, int)>& work) {
+    TGIFImage& doc = c.Document();
+    if (!HasCurrentFrame(doc)) return;
+    const WaitCursorGuard wait(c);
+    work(doc, doc.CurrentIndex());
+    c.DocumentChanged();
+    c.UpdateStatusBar();
+}
+
+// Every frame in turn, with progress; Esc, or a failure on any frame, puts
+// the whole document back as it was before the command.
+void EditEveryFrame(CommandContext& c, const std::function<void(TGIFImage&, int)>& work) {
+    TGIFImage& doc = c.Document();
+    if (doc.FrameCount() < 1) return;
+    const WaitCursorGuard wait(c);
+    try {
+        // The window hears of the document once per frame, below, rather than
+        // at every property the replacement copies; the codec's own progress
+        // would move the bar back to zero for each frame.
+        struct Quiet {
+            CommandContext& c;
+            TGIFImage& doc;
+            std::function<void(TGraphic&)> onChange = std::exchange(doc.OnChange, nullptr);
+            ~Quiet() {
+                doc.OnChange = std::move(onChange);
+                c.SetCancellable(false);
+            }
+        } quiet{c, doc};
+        const ProgressHandlerSwap noCodecProgress(doc, nullptr);
+        c.SetCancellable(true);
+        // The window repaints and hears Esc some 25 times a second, not after
+        // every small frame, which would cost more than the frames themselves.
+        using Clock = std::chrono::steady_clock;
+        auto lastStep = Clock::now();
+        const int n = doc.FrameCount();
+        for (int k = 0; k < n; ++k) {
+            work(doc, k);
+            if (k + 1 < n && Clock::now() - lastStep < std::chrono::milliseconds(40)) continue;
+            c.DocumentChanged();
+            c.StepProgress(PercentDone(k + 1, n));
+            lastStep = Clock::now();
+        }
+    } catch (...) {
+        RestoreFromSnapshot(c);
+        c.ShowProgress(ProgressStage::Ending, 0, {});
+        throw;
+    }
+    c.UpdateStatusBar();
+}
+
+std::function<void(TGIFImage&, int)> Edit(FrameEdit edit) {
+    return [edit](TGIFImage& doc, int k) { ApplyFrameEdit(doc, k, edit); };
+}
+
+void Center(TGIFImage& doc, int k) { CenterFrame(doc, k); }
+
+// The angle typed into the input box; nothing when it was cancelled.
+std::optional<int> AskAngle(CommandContext& c) {
+    const QString answer =
+        c.Ui().AskText(c.DialogParent(), c.Message(msgRotateTitle), c.Message(msgRotatePrompt), QString());
+    if (answer.isEmpty()) return std::nullopt; // Cancel gives the empty preset back
+    bool isNumber = false;
+    const int angle = answer.trimmed().toInt(&isNumber);
+    if (!isNumber) throw EConvertError(Format("'%s' is not a valid integer value", answer.toUtf8().constData()));
+    return angle;
+}
+
+// The input box comes first: a cancelled or wrong answer leaves the document,
+// its undo snapshot and its modified flag as they were.
+void RotateByAskedAngle(CommandContext& c, bool everyFrame) {
+    TGIFImage& doc = c.Document();
+    if (everyFrame ? doc.FrameCount() < 1 : !HasCurrentFrame(doc)) return;
+    const std::optional<int> angle = AskAngle(c);
+    if (!angle) return;
+    c.TakeUndoSnapshot();
+    const auto work = Edit({PictureEdit::Turn, *angle});
+    if (everyFrame) EditEveryFrame(c, work);
+    else EditCurrentFrame(c, work);
+    c.SetModified(true);
+    c.DocumentChanged();
+}
+
+} // namespace
+
+void Rotate90Command(CommandContext& c) { EditCurrentFrame(c, Edit({PictureEdit::Turn, 90})); }
+void Rotate90AllCommand(CommandContext& c) { EditEveryFrame(c, Edit({PictureEdit::Turn, 90})); }
+void Rotate180Command(CommandContext& c) { EditCurrentFrame(c, Edit({PictureEdit::Turn, 180})); }
+void Rotate180AllCommand(CommandContext& c) { EditEveryFrame(c, Edit({PictureEdit::Turn, 180})); }
+void Rotate270Command(CommandContext& c) { EditCurrentFrame(c, Edit({PictureEdit::Turn, 270})); }
+void Rotate270AllCommand(CommandContext& c) { EditEveryFrame(c, Edit({PictureEdit::Turn, 270})); }
+void RotateOtherCommand(CommandContext& c) { RotateByAskedAngle(c, false); }
+void RotateOtherAllCommand(CommandContext& c) { RotateByAskedAngle(c, true); }
+void MirrorHorizontalCommand(CommandContext& c) { EditCurrentFrame(c, Edit({PictureEdit::MirrorLeftRight, 0})); }
+void MirrorHorizontalAllCommand(CommandContext& c) { EditEveryFrame(c, Edit({PictureEdit::MirrorLeftRight, 0})); }
+void MirrorVerticalCommand(CommandContext& c) { EditCurrentFrame(c, Edit({PictureEdit::MirrorTopBottom, 0})); }
+void MirrorVerticalAllCommand(CommandContext& c) { EditEveryFrame(c, Edit({PictureEdit::MirrorTopBottom, 0})); }
+void CenterCommand(CommandContext& c) { EditCurrentFrame(c, Center); }
+void CenterAllCommand(CommandContext& c) { EditEveryFrame(c, Center); }
+void GrayscaleCommand(CommandContext& c) { EditCurrentFrame(c, Edit({PictureEdit::Gray, 0})); }
+void GrayscaleAllCommand(CommandContext& c) { EditEveryFrame(c, Edit({PictureEdit::Gray, 0})); }
+
+} // namespace korbelt
