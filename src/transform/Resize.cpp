@@ -1,5 +1,7 @@
 #include "Resize.h"
 
+#include "FrameTransforms.h"
+
 #include <cmath>
 #include <vector>
 
@@ -30,22 +32,9 @@ TBitmap StretchPicture(const TBitmap& source, int width, int height) {
     return out;
 }
 
-void PutFramePicture(TGIFImage& doc, int k, const TBitmap& picture) {
-    const int last = doc.AppendFrame(&picture);
-    TGIFFrame& fresh = doc.FrameAt(last);
-    TGIFFrame& source = doc.FrameAt(k);
-    fresh.SetDelayMs(source.DelayMs());
-    fresh.SetLeftTop(source.LeftTop().x, source.LeftTop().y);
-    fresh.SetCommentLines(source.CommentLines());
-    fresh.SetTransparencyColor(source.TransparencyColor());
-    fresh.SetDisposalMode(source.DisposalMode());
-    doc.ShiftFrame(last, k + 1);
-    doc.RemoveFrame(k);
-}
-
 void ResizeFrame(TGIFImage& doc, int k, int width, int height) {
     const TBitmap picture = StretchPicture(doc.FrameAt(k).DecodedBitmap(), width, height);
-    PutFramePicture(doc, k, picture);
+    ReplaceFramePicture(doc, k, picture);
 }
 
 namespace {
@@ -68,7 +57,7 @@ void ResizeAnimation(TGIFImage& doc, int width, int height, const std::function<
             w = std::max(ScaleEdge(at.x + bitmap.Width(), width, oldW) - left, width > 0 ? 1 : 0);
             h = std::max(ScaleEdge(at.y + bitmap.Height(), height, oldH) - top, height > 0 ? 1 : 0);
         }
-        PutFramePicture(doc, k, StretchPicture(bitmap, w, h));
+        ReplaceFramePicture(doc, k, StretchPicture(bitmap, w, h));
         doc.FrameAt(k).SetLeftTop(left, top);
         if (progress) progress(int(std::lround(100.0 * (k + 1) / n)));
     }

@@ -22,7 +22,5 @@ void ResizeFrame(TGIFImage& doc, int k, int width, int height);
 // the same, smaller or larger. `progress` (may be empty) gets 1..100.
 void ResizeAnimation(TGIFImage& doc, int width, int height, const std::function<void(int)>& progress = {});
 
-// The picture of frame k replaced by `picture`, keeping the frame's properties.
-void PutFramePicture(TGIFImage& doc, int k, const TBitmap& picture);
 
 } // namespace korbelt

@@ -29,15 +29,6 @@ QString WritePicture(const QTemporaryDir& dir, const QString& name, QSize size, 
     return image.save(path) ? path : QString();
 }
 
-QString Caught(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 } // namespace
 
 class FrameListTest : public QObject {

@@ -95,6 +95,16 @@ QString WriteNumberedAnimation(const QTemporaryDir& dir, const QString& name, in
 // A shown main window whose start-up sequence has finished.
 std::unique_ptr<Tmain> StartWindow(const QStringList& arguments, ScriptedUi& ui);
 
+// The message of the error `f` ends with; empty when it ends normally.
+inline QString Caught(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 // Writes a language file with one section; returns its path.
 QString WriteLanguageFile(const QTemporaryDir& dir, const QByteArray& content);
 

@@ -66,15 +66,6 @@ QStringList Shapes(TGIFImage& doc) {
 
 const QStringList kOriginal{"6x4 red 0,0 at 0,0", "2x2 red 0,0 at 0,0", "6x4 red 0,0 at 0,0"};
 
-QString Caught(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 } // namespace
 
 class TransformTest : public QObject {
