@@ -21,13 +21,6 @@ using namespace korbelt::test;
 
 namespace {
 
-// The delays of the frames, in order: which frames a document holds.
-QList<int> Delays(const TGIFImage& doc) {
-    QList<int> out;
-    for (int i = 0; i < doc.FrameCount(); ++i) out << doc.FrameAt(i).DelayMs();
-    return out;
-}
-
 void Choose(Tmain& w, const char* name) {
     QAction* action = w.CommandAction(QLatin1String(name));
     QVERIFY2(action, name);

@@ -16,12 +16,6 @@ using namespace korbelt::test;
 
 namespace {
 
-QList<int> Delays(const TGIFImage& doc) {
-    QList<int> out;
-    for (int i = 0; i < doc.FrameCount(); ++i) out << doc.FrameAt(i).DelayMs();
-    return out;
-}
-
 QString WritePicture(const QTemporaryDir& dir, const QString& name, QSize size, QColor color) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the window tests: scripted dialogs, small animations
 // written to a temporary folder, and a started main window.
+#include "document/GIFImage.h"
 #include "editor/Tmain.h"
 #include "editor/UiServices.h"
 #include "platform/picture/Color.h"
@@ -94,6 +95,14 @@ QString WriteNumberedAnimation(const QTemporaryDir& dir, const QString& name, in
 
 // A shown main window whose start-up sequence has finished.
 std::unique_ptr<Tmain> StartWindow(const QStringList& arguments, ScriptedUi& ui);
+
+// The delays of the frames, in order: which frames a document holds, for tests
+// whose frames differ by their delays.
+inline QList<int> Delays(const TGIFImage& doc) {
+    QList<int> out;
+    for (int i = 0; i < doc.FrameCount(); ++i) out << doc.FrameAt(i).DelayMs();
+    return out;
+}
 
 // The message of the error `f` ends with; empty when it ends normally.
 inline QString Caught(const std::function<void()>& f) {
