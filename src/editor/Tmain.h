@@ -55,6 +55,7 @@ class Tnewfrm;
 class Topt;
 class Tpropdlg;
 class TPreviewForm;
+class Tresfrm;
 class TProgressBar;
 struct NewAnimationSettings;
 class UiServices;
@@ -157,6 +158,7 @@ public:
     // Files dropped on the window: a GIF first in the list opens (the others
     // are ignored); otherwise every file becomes a frame at the end.
     TPreviewForm* PreviewWindow(); // created at start-up, lives as long as the window
+    Tresfrm* ResizeDialog();       // likewise
     void DropFiles(const QStringList& paths);
 
     // ---- the inspector (gr2) and the Animation dialog ----
@@ -326,6 +328,7 @@ private:
     Tnewfrm* newfrm_ = nullptr;
     bool newAnimation_ = false; // New's OK started the animation shown now (the insert commands are offered)
     TPreviewForm* preview_ = nullptr;
+    Tresfrm* resfrm_ = nullptr;
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation

@@ -5,7 +5,9 @@
 
 #include "Topt.h"
 #include "Tpropdlg.h"
+#include "Tresfrm.h"
 #include "playback/ui/PreviewForm.h"
+#include "commands/CommandHandlers.h"
 #include "commands/CommandRunner.h"
 
 #include <QAction>
@@ -63,6 +65,29 @@ Tpropdlg* Tmain::FrameFormatDialog() {
         });
     }
     return propdlg_;
+}
+
+void Tmain::Context::ShowResizeDialog(bool all, int oldWidth, int oldHeight) {
+    Tresfrm* dialog = w_.ResizeDialog();
+    dialog->Prepare(all, oldWidth, oldHeight);
+    dialog->show();
+    dialog->raise();
+}
+
+Tresfrm* Tmain::ResizeDialog() {
+    if (!resfrm_) {
+        resfrm_ = new Tresfrm(this);
+        // OK changes the document: refused, like any command, while another one runs.
+        connect(resfrm_, &Tresfrm::resizeRequested, this, [this](bool all, int width, int height) {
+            if (busy_) {
+                QApplication::beep();
+                return;
+            }
+            const BusyGuard busy(*context_);
+            ApplyResizeCommand(*context_, all, width, height);
+        });
+    }
+    return resfrm_;
 }
 
 void Tmain::Context::ShowOptions() {

@@ -60,6 +60,7 @@ public:
     void ShowFrameFormatDialog(bool toAll) override;
     void ShowAnimation() override { w_.ShowAnimationDialog(); }
     void ShowPreview() override;
+    void ShowResizeDialog(bool all, int oldWidth, int oldHeight) override;
     void CloseWindow() override { w_.close(); }
 
 private:

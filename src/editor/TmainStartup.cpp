@@ -122,6 +122,7 @@ void Tmain::FormShow() {
     ProgramFolder = QCoreApplication::applicationDirPath();
     NewDialog(); // before the texts are loaded, which reach it too
     PreviewWindow(); // before the texts are loaded into the windows
+    ResizeDialog();
     LoadSettings();
     LoadRecentFiles();
     FormResize();

@@ -23,6 +23,7 @@ int RunInspectorTests(int argc, char** argv);
 int RunDocumentTests(int argc, char** argv);
 int RunPreviewTests(int argc, char** argv);
 int RunTransformTests(int argc, char** argv);
+int RunResizeTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
                             {"SaveTest", RunSaveTests},       {"ShellTest", RunShellTests},
                             {"EditTest", RunEditTests},       {"FrameListTest", RunFrameListTests},
                             {"InspectorTest", RunInspectorTests}, {"DocumentTest", RunDocumentTests},
-                            {"PreviewTest", RunPreviewTests},     {"TransformTest", RunTransformTests}};
+                            {"PreviewTest", RunPreviewTests},     {"TransformTest", RunTransformTests},
+                            {"ResizeTest", RunResizeTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];

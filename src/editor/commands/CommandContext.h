@@ -95,6 +95,8 @@ public:
     virtual void ShowAnimation() = 0;
     // Shows the preview window (not modal), which plays a copy of the document taken as it opens.
     virtual void ShowPreview() = 0;
+    // Shows the resize dialog for the current frame or the whole animation, with the old size.
+    virtual void ShowResizeDialog(bool all, int oldWidth, int oldHeight) = 0;
     virtual void CloseWindow() = 0;
 };
 

@@ -44,6 +44,10 @@ void SetFormatToAllCommand(CommandContext& c);
 // ProjectCommands.cpp
 void AnimationCommand(CommandContext& c);
 // ResizeCommands.cpp
+void ResizeFrameCommand(CommandContext& c);
+void ResizeAnimationCommand(CommandContext& c);
+// OK of the resize dialog.
+void ApplyResizeCommand(CommandContext& c, bool all, int width, int height);
 void TurnOrderCommand(CommandContext& c);
 void MergeCommand(CommandContext& c);
 

@@ -89,8 +89,8 @@ const CommandSpec kCommands[] = {
     {CenterAll,       CenterAllCommand,    227,  0,  "All Frames",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"AllFrames8",    nullptr,      "AllFrames15"},
     {Grayscale,       GrayscaleCommand,    226,  0,  "Current frame",     nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"Currentframe7", nullptr,      nullptr},
     {GrayscaleAll,    GrayscaleAllCommand, 227,  0,  "All Frames",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"AllFrames7",    nullptr,      nullptr},
-    {ResizeFrame,     nullptr,              71, 71,  "Resize Frame",      nullptr,                  12, kNone,                 E::Frame,          kUndoable|kMarksModified,"Resize1",       "resizebbtn", nullptr},
-    {ResizeAnimation, nullptr,             228,  0,  "Resize animation",  nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"Resizeanimation1", nullptr,  nullptr},
+    {ResizeFrame,     ResizeFrameCommand,   71, 71,  "Resize Frame",      nullptr,                  12, kNone,                 E::Frame,          kNoFlags,                "Resize1",       "resizebbtn", nullptr},
+    {ResizeAnimation, ResizeAnimationCommand,228, 0,  "Resize animation",  nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Resizeanimation1", nullptr,  nullptr},
     {TurnOrder,       TurnOrderCommand,    229,  0,  "Turn order",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"urnorder1",     nullptr,      nullptr},
 
     {Options,         OptionsCommand,       61, 10,  "Options",           "Options",                8,  kNone,                 E::Always,         kWindowOnly,             "Options2",      "optbtn",     nullptr},

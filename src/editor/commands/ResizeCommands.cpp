@@ -1,4 +1,4 @@
-// Turn order and Merge: whole-frame-list commands built on src/transform.
+// Resize, Turn order and Merge: whole-frame-list commands built on src/transform.
 #include "CommandContext.h"
 #include "CommandHandlers.h"
 #include "CommandRunner.h"
@@ -6,6 +6,7 @@
 #include "editor/UiServices.h"
 #include "playback/FrameComposer.h"
 #include "transform/Merge.h"
+#include "transform/Resize.h"
 #include "transform/Reverse.h"
 
 #include <QFile>
@@ -47,6 +48,43 @@ void MergeCommand(CommandContext& c) {
     MergeGifFile(doc, QFile::encodeName(path).toStdString());
     c.SetModified(true);
     c.DocumentChanged();
+}
+
+} // namespace korbelt
+
+namespace korbelt {
+
+void ResizeFrameCommand(CommandContext& c) {
+    const TGIFImage& doc = c.Document();
+    if (doc.CurrentIndex() < 0 || doc.CurrentIndex() >= doc.FrameCount()) return;
+    const TGIFFrame& frame = doc.FrameAt(doc.CurrentIndex());
+    c.ShowResizeDialog(false, frame.PixelWidth(), frame.PixelHeight());
+}
+
+void ResizeAnimationCommand(CommandContext& c) {
+    const TGIFImage& doc = c.Document();
+    if (doc.FrameCount() == 0) return;
+    c.ShowResizeDialog(true, doc.LogicalWidth(), doc.LogicalHeight());
+}
+
+// OK of the resize dialog: the snapshot is taken here, not when the dialog
+// opens, because the editor stays usable while it is shown.
+void ApplyResizeCommand(CommandContext& c, bool all, int width, int height) {
+    TGIFImage& doc = c.Document();
+    if (width <= 0 || height <= 0 || doc.FrameCount() == 0) return;
+    if (!all && (doc.CurrentIndex() < 0 || doc.CurrentIndex() >= doc.FrameCount())) return;
+    const WaitCursorGuard wait(c);
+    c.TakeUndoSnapshot();
+    if (all) {
+        ResizeAnimation(doc, width, height, [&](int percent) { c.ShowProgress(ProgressStage::Running, percent, {}); });
+    } else {
+        const int k = doc.CurrentIndex();
+        ResizeFrame(doc, k, width, height);
+        doc.SetCurrentIndex(k);
+    }
+    c.SetModified(true);
+    c.DocumentChanged();
+    c.ShowIdleStatus();
 }
 
 } // namespace korbelt

@@ -1,0 +1,131 @@
+// The resize dialog and its two commands: the current frame, or the whole
+// animation with every frame and its position scaled.
+#include "TestSupport.h"
+#include "document/GIFImage.h"
+#include "editor/Tresfrm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace korbelt;
+using namespace korbelt::test;
+
+namespace {
+
+QString SizeAndPlace(const TGIFFrame& f) {
+    return QStringLiteral("%1x%2 at %3,%4").arg(f.PixelWidth()).arg(f.PixelHeight()).arg(f.LeftTop().x).arg(f.LeftTop().y);
+}
+
+QStringList Shapes(const TGIFImage& doc) {
+    QStringList out;
+    for (int i = 0; i < doc.FrameCount(); ++i) out << SizeAndPlace(doc.FrameAt(i));
+    return out;
+}
+
+} // namespace
+
+class ResizeTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+    Tresfrm* Dialog(Tmain& w) { return w.findChild<Tresfrm*>(QStringLiteral("resfrm")); }
+
+private slots:
+    // Frames that patch the screen stay in place: each frame and its position are scaled.
+    void resizeAnimationScalesFramesAndPositions() {
+        ScriptedUi ui;
+        auto w = StartWindow({WriteAnimation(dir_, QStringLiteral("patches.gif"),
+                                             {{100, 100, clRed, 10}, {40, 30, clBlue, 20, 10, 10}, {100, 100, clLime, 30}})},
+                             ui);
+        QVERIFY(w);
+        w->CommandAction(QStringLiteral("Resizeanimation1"))->trigger();
+        Tresfrm* dialog = Dialog(*w);
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->w1->text(), QStringLiteral("100"));
+        QCOMPARE(dialog->Edit2->value(), 100);
+        QVERIFY(!w->HasUndoSnapshot()); // opening the dialog changes nothing
+        dialog->Edit1->setValue(50);
+        dialog->Edit2->setValue(50);
+        dialog->Button2->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(Shapes(*w->Document), (QStringList{"50x50 at 0,0", "20x15 at 5,5", "50x50 at 0,0"}));
+        QCOMPARE(w->Document->LogicalWidth(), 50);
+        QCOMPARE(w->Document->FrameAt(1).DecodedBitmap().Pixel(19, 14), clBlue);
+        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20, 30}));
+        QVERIFY(w->IsModified);
+        // One Undo gives every frame back.
+        w->CommandAction(QStringLiteral("Undo1"))->trigger();
+        QCOMPARE(Shapes(*w->Document), (QStringList{"100x100 at 0,0", "40x30 at 10,10", "100x100 at 0,0"}));
+        w->IsModified = false;
+    }
+
+    // Resize Frame stretches the current frame only and leaves its position.
+    void resizeFrameStretchesTheCurrentFrame() {
+        ScriptedUi ui;
+        auto w = StartWindow({WriteAnimation(dir_, QStringLiteral("two.gif"),
+                                             {{10, 10, clRed, 10}, {4, 2, clBlue, 20, 3, 3}})},
+                             ui);
+        QVERIFY(w);
+        w->SelectFrame(1, false);
+        w->CommandAction(QStringLiteral("resizebbtn"))->trigger();
+        Tresfrm* dialog = Dialog(*w);
+        QCOMPARE(dialog->w1->text(), QStringLiteral("4"));
+        QCOMPARE(dialog->h1->text(), QStringLiteral("2"));
+        dialog->Edit1->setValue(8);
+        dialog->Edit2->setValue(6);
+        dialog->Button2->click();
+        QCOMPARE(Shapes(*w->Document), (QStringList{"10x10 at 0,0", "8x6 at 3,3"}));
+        QCOMPARE(w->Document->CurrentIndex(), 1);
+        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20}));
+        w->IsModified = false;
+    }
+
+    // Stepping keeps the proportions (a half rounds to the even neighbour);
+    // typing does not; a size of 0 cannot be applied.
+    void proportionsAndTheSizesAccepted() {
+        ScriptedUi ui;
+        auto w = StartWindow({WriteAnimation(dir_, QStringLiteral("wide.gif"), {{200, 100, clRed, 10}})}, ui);
+        QVERIFY(w);
+        w->CommandAction(QStringLiteral("Resize1"))->trigger();
+        Tresfrm* dialog = Dialog(*w);
+        dialog->CheckBox1->setChecked(true);
+        dialog->Edit1->stepUp();
+        QCOMPARE(dialog->Edit2->value(), 100); // 201 x 0.5 = 100.5: the even neighbour
+        dialog->Edit1->stepUp();
+        QCOMPARE(dialog->Edit2->value(), 101);
+        dialog->Edit2->stepDown();
+        QCOMPARE(dialog->Edit1->value(), 200);
+        dialog->Edit1->setValue(300); // typed
+        QCOMPARE(dialog->Edit2->value(), 100);
+        dialog->CheckBox1->setChecked(false);
+        dialog->Edit1->stepUp();
+        QCOMPARE(dialog->Edit2->value(), 100);
+
+        dialog->Edit1->setValue(0);
+        QVERIFY(!dialog->Button2->isEnabled());
+        dialog->Edit1->setValue(2001);
+        QCOMPARE(dialog->Edit1->value(), 2000); // the largest size
+        QVERIFY(dialog->Button2->isEnabled());
+
+        // Without an old width there are no proportions to keep.
+        dialog->Prepare(false, 0, 0);
+        dialog->CheckBox1->setChecked(true);
+        dialog->Edit1->setValue(10);
+        dialog->Edit1->stepUp();
+        QCOMPARE(dialog->Edit2->value(), 0);
+        dialog->Button1->click();
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!w->IsModified);
+    }
+};
+
+int RunResizeTests(int argc, char** argv) {
+    ResizeTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "ResizeTest.moc"
