@@ -1,11 +1,12 @@
-// The resize dialog and its two commands: the current frame, or the whole
-// animation with every frame and its position scaled.
+// The whole-animation commands of the Tools and File menus: the resize dialog
+// (the current frame, or every frame with its position scaled), turn order and merge.
 #include "TestSupport.h"
 #include "document/GIFImage.h"
 #include "editor/Tresfrm.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -120,6 +121,48 @@ private slots:
         dialog->Button1->click();
         QVERIFY(!dialog->isVisible());
         QVERIFY(!w->IsModified);
+    }
+
+    // A, B, C turned gives C, B, A with their own properties and A current; one Undo.
+    void turnOrderThroughItsMenuItem() {
+        ScriptedUi ui;
+        auto w = StartWindow({WriteNumberedAnimation(dir_, QStringLiteral("abc.gif"), 3)}, ui);
+        QVERIFY(w);
+        w->Document->SetLoopOn(true);
+        w->CommandAction(QStringLiteral("urnorder1"))->trigger();
+        QCOMPARE(Delays(*w->Document), (QList<int>{30, 20, 10}));
+        QCOMPARE(w->Document->CurrentIndex(), 2);
+        QVERIFY(w->Document->LoopOn());
+        QVERIFY(w->IsModified);
+        w->CommandAction(QStringLiteral("Undo1"))->trigger();
+        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20, 30}));
+        w->IsModified = false;
+    }
+
+    // Two frames merged into three give five, the merged keep their delays and
+    // image data, the last is current; a cancelled dialog changes nothing.
+    void mergeThroughTheFileMenu() {
+        ScriptedUi ui;
+        auto w = StartWindow({WriteNumberedAnimation(dir_, QStringLiteral("three.gif"), 3)}, ui);
+        QVERIFY(w);
+        w->CommandAction(QStringLiteral("Merge1"))->trigger(); // cancelled
+        QCOMPARE(w->Document->FrameCount(), 3);
+        QVERIFY(!w->IsModified);
+        QVERIFY(!w->HasUndoSnapshot());
+        const QString other =
+            WriteAnimation(dir_, QStringLiteral("two.gif"), {{8, 8, clBlue, 40}, {5, 5, clRed, 50, 1, 1}});
+        TGIFImage source;
+        source.ReadGifFile(QFile::encodeName(other).toStdString());
+        ui.openNames << other;
+        w->CommandAction(QStringLiteral("Merge1"))->trigger();
+        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20, 30, 40, 50}));
+        QCOMPARE(w->Document->CurrentIndex(), 4);
+        QCOMPARE(w->Document->FrameAt(4).Item().data, source.FrameAt(1).Item().data);
+        QCOMPARE(w->Document->FrameAt(4).LeftTop(), (TPoint{1, 1}));
+        QVERIFY(w->IsModified);
+        w->CommandAction(QStringLiteral("Undo1"))->trigger();
+        QCOMPARE(w->Document->FrameCount(), 3);
+        w->IsModified = false;
     }
 };
 
