@@ -43,9 +43,9 @@ fail() {
   exit 1
 }
 
-# Waits up to 20 s for a command to succeed.
+# Waits up to 40 s for a command to succeed.
 wait_for() {
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     if "$@" >/dev/null 2>&1; then return 0; fi
     sleep 0.1
   done
@@ -62,12 +62,13 @@ start_editor() {
   "$korbelt" "$file" >"$work/$(basename "$file").log" 2>&1 &
   pids+=($!)
   local window=""
-  for _ in $(seq 200); do
+  # A loaded machine (the other tests run beside this one) can take long to start it.
+  for _ in $(seq 600); do
     window=$(xdotool search --onlyvisible --name "$(basename "$file")" 2>/dev/null | head -1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] || fail "the editor on $file did not show its window"
+  [ -n "$window" ] || fail "the editor on $file did not show its window; it said: $(cat "$work/$(basename "$file").log")"
   echo "$window"
 }
 
