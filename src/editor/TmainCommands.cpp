@@ -3,6 +3,7 @@
 // one-line forward to its row.
 #include "TmainContext.h"
 
+#include "KorbeltApplication.h"
 #include "Topt.h"
 #include "Tpropdlg.h"
 #include "Tresfrm.h"
@@ -61,7 +62,11 @@ Tpropdlg* Tmain::FrameFormatDialog() {
                 return;
             }
             const BusyGuard busy(*context_);
-            ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll);
+            try {
+                ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll);
+            } catch (...) {
+                ReportException(&ui_, this, std::current_exception());
+            }
         });
     }
     return propdlg_;
@@ -84,7 +89,11 @@ Tresfrm* Tmain::ResizeDialog() {
                 return;
             }
             const BusyGuard busy(*context_);
-            ApplyResizeCommand(*context_, all, width, height);
+            try {
+                ApplyResizeCommand(*context_, all, width, height);
+            } catch (...) {
+                ReportException(&ui_, this, std::current_exception());
+            }
         });
     }
     return resfrm_;

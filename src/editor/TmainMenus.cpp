@@ -3,6 +3,7 @@
 #include "Tmain.h"
 
 #include "EditorIcons.h"
+#include "KorbeltApplication.h"
 #include "MenuBarStyle.h"
 
 #include <QAction>
@@ -33,7 +34,15 @@ void Tmain::BuildCommandActions() {
             action->setChecked(true);
         }
         const CommandId id = row.id;
-        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        // A failed command shows its error here: an exception must not unwind
+        // through Qt's signal delivery, which is not written for it.
+        connect(action, &QAction::triggered, this, [this, id] {
+            try {
+                RunCommand(id);
+            } catch (...) {
+                ReportException(&ui_, this, std::current_exception());
+            }
+        });
         commandActions_[size_t(id)] = action;
     }
 }

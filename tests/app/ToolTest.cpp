@@ -154,6 +154,7 @@ TEST(Tool, UsageAndReadErrorsGoToStderr) {
         {{"info"}, 64, "usage: korbelt-tool"},
         {{"dance", "x"}, 64, "usage: korbelt-tool"},
         {{"info", kData + "/no-such-file.gif"}, 2, "korbelt-tool: Cannot open file"},
+        {{"info", kData}, 2, "korbelt-tool: Cannot read file"}, // a folder
     };
     for (const auto& c : cases) {
         Result r = RunTool(c.args);

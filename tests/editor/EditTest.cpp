@@ -106,13 +106,7 @@ private slots:
         ClipboardData bad;
         bad.Set(kGifClipboardFormat, {200, 0, 0, 0, 'G', 'I', 'F'});
         WriteSystemClipboard(bad);
-        QString error;
-        try {
-            Choose(*w, "pastebtn");
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        QCOMPARE(error, QString::fromUtf8(gif::text::kStreamRead));
+        QCOMPARE(ErrorShownBy(ui, [&] { Choose(*w, "pastebtn"); }), QString::fromUtf8(gif::text::kStreamRead));
         QCOMPARE(w->Document->FrameCount(), 2);
         QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
         // The paste took its snapshot before it failed: Undo gives the document as it was before the paste.

@@ -78,7 +78,7 @@ private slots:
         }
         ui.openManyNames << QStringList{WritePicture(dir_, QStringLiteral("first.png"), {4, 4}, Qt::green), bad,
                                         WritePicture(dir_, QStringLiteral("never.png"), {4, 4}, Qt::blue)};
-        const QString error = Caught([&] { w->CommandAction(QStringLiteral("Insertframe1"))->trigger(); });
+        const QString error = ErrorShownBy(ui, [&] { w->CommandAction(QStringLiteral("Insertframe1"))->trigger(); });
         QVERIFY2(error.contains(bad), qPrintable(error));
         QCOMPARE(w->Document->FrameCount(), 3);
         QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(w);
         w->SelectFrame(2, false);
         if (!answer.isNull()) ui.texts << answer;
-        QCOMPARE(Caught([&] { w->CommandAction(QStringLiteral("numbtn"))->trigger(); }), error);
+        QCOMPARE(ErrorShownBy(ui, [&] { w->CommandAction(QStringLiteral("numbtn"))->trigger(); }), error);
         QCOMPARE(ui.prompts, QStringList{w->Texts.Text(msgFrameNumberTitle) + u'|' +
                                          w->Texts.Text(msgFrameNumberPrompt) + QStringLiteral("|3")});
         QCOMPARE(Delays(*w->Document), after);

@@ -104,14 +104,12 @@ inline QList<int> Delays(const TGIFImage& doc) {
     return out;
 }
 
-// The message of the error `f` ends with; empty when it ends normally.
-inline QString Caught(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
+// The error box `f` makes the window show (a command that fails reports its
+// error itself); empty when none is shown.
+inline QString ErrorShownBy(ScriptedUi& ui, const std::function<void()>& f) {
+    const qsizetype before = ui.errors.size();
+    f();
+    return ui.errors.size() > before ? ui.errors.last() : QString();
 }
 
 // Writes a language file with one section; returns its path.

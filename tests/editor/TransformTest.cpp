@@ -168,7 +168,7 @@ private slots:
             auto w = StartWindow({WriteMarkedAnimation(dir_)}, ui);
             QVERIFY(w);
             if (!answer.isNull()) ui.texts << answer;
-            QCOMPARE(Caught([&] { w->CommandAction(QString::fromLatin1(item))->trigger(); }), error);
+            QCOMPARE(ErrorShownBy(ui, [&] { w->CommandAction(QString::fromLatin1(item))->trigger(); }), error);
             QCOMPARE(ui.prompts, QStringList{w->Texts.Text(msgRotateTitle) + u'|' + w->Texts.Text(msgRotatePrompt) + u'|'});
             QCOMPARE(Shapes(*w->Document), kOriginal);
             QVERIFY(!w->IsModified);

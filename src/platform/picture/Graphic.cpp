@@ -2,6 +2,7 @@
 
 #include "../Errors.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -43,6 +44,10 @@ void TGraphic::SaveToBytes(std::vector<uint8_t>&) const {
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    // A folder opens as a stream here, and its "end" lies exabytes away.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        throw EReadError(Format("Cannot read file \"%s\": it is a folder", path.c_str()));
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EReadError(Format("Cannot open file \"%s\"", path.c_str()));
     in.seekg(0, std::ios::end);
