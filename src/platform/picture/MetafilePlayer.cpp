@@ -683,7 +683,9 @@ void GdiPlayer::Polygon(const std::vector<QPointF>& pts) {
     Shape(p, true, true);
 }
 
-void GdiPlayer::PolyPolygon(const std::vector<QPointF>& pts, const std::vector<uint32_t>& counts) {
+namespace {
+// Runs of `counts` points, each its own figure; a count past the points ends the list.
+QPainterPath PolyFigures(const std::vector<QPointF>& pts, const std::vector<uint32_t>& counts, bool closed) {
     QPainterPath p;
     size_t at = 0;
     for (uint32_t n : counts) {
@@ -691,25 +693,20 @@ void GdiPlayer::PolyPolygon(const std::vector<QPointF>& pts, const std::vector<u
         if (n >= 2) {
             p.moveTo(pts[at]);
             for (size_t i = 1; i < n; ++i) p.lineTo(pts[at + i]);
-            p.closeSubpath();
+            if (closed) p.closeSubpath();
         }
         at += n;
     }
-    Shape(p, true, true);
+    return p;
+}
+} // namespace
+
+void GdiPlayer::PolyPolygon(const std::vector<QPointF>& pts, const std::vector<uint32_t>& counts) {
+    Shape(PolyFigures(pts, counts, true), true, true);
 }
 
 void GdiPlayer::PolyPolyline(const std::vector<QPointF>& pts, const std::vector<uint32_t>& counts) {
-    QPainterPath p;
-    size_t at = 0;
-    for (uint32_t n : counts) {
-        if (n > pts.size() - at) break;
-        if (n >= 2) {
-            p.moveTo(pts[at]);
-            for (size_t i = 1; i < n; ++i) p.lineTo(pts[at + i]);
-        }
-        at += n;
-    }
-    Shape(p, false, true);
+    Shape(PolyFigures(pts, counts, false), false, true);
 }
 
 void GdiPlayer::PolyBezier(const std::vector<QPointF>& pts) {
