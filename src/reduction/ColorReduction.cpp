@@ -169,6 +169,9 @@ TReducedPicture ReduceToPalette(const TBitmap& source, ReductionMethod method, D
 
     const KeyColor key = KeyOf(options.transparentColor);
     const TDIBReader reader(source);
+    // Said before any octree scan, so a picture without pixels fails the same
+    // way whatever the method (the writer would say it only for some).
+    if (reader.Width() == 0 || reader.Height() == 0) throw GIFException("Invalid image dimensions");
     const bool scans = method == rdOctree || method == rdOctreeSystem;
     // An octree method spends about half its time scanning, half dithering.
     const RowProgress scanProgress(options.progress, reader.Height(), 0, 50);
