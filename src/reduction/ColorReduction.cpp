@@ -342,7 +342,8 @@ TGIFSubImage ImportPicture(const TGraphic& picture, const ReductionSettings& set
 }
 
 TBitmap TGIFSubImage::ToBitmap() const {
-    if (width <= 0 || height <= 0) throw GIFException("Invalid image dimensions");
+    if (width <= 0 || height <= 0 || indices.size() != size_t(width) * size_t(height))
+        throw GIFException("Invalid image dimensions");
     const int count = int(colorMap.size());
     TBitmap bitmap(width, height, PixelFormat::pf8bit);
     for (int y = 0; y < height; ++y) {
