@@ -83,7 +83,9 @@ TEST(ReduceColorDepthTest, OctreeBitsChooseTheNumberOfColours) {
         EXPECT_LE(*used.rbegin(), (1 << bits) - 1) << bits;
         // Noise fills every branch: small limits fold the tree down to its
         // root's children or the root itself; large ones keep most slots.
-        if (bits >= 6) EXPECT_GT(used.size(), size_t(1 << bits) / 2) << bits;
+        if (bits >= 6) {
+            EXPECT_GT(used.size(), size_t(1 << bits) / 2) << bits;
+        }
     }
 }
 
