@@ -126,7 +126,8 @@ void ReportColorReduction(int reps) {
     std::printf("\nColour reduction to 256 colours, median of %d runs, milliseconds; PSNR in dB against the source.\n"
                 "ours = in this process: PNG decoded, octree256 + the dither, GIF written in memory;\n"
                 "IM = the whole `convert IN [-dither FloydSteinberg | +dither] -colors 256 OUT.gif` command.\n"
-                "net: ours without the PNG decode; IM minus `convert IN null:` (start-up and PNG decode).\n"
+                "net: ours without the PNG decode (timed apart in each run); IM minus `convert IN null:` (start-up\n"
+                "and PNG decode). IM may use both cores; ours runs on one.\n"
                 "ratio = IM / ours (above 1: ours is faster).\n\n",
                 reps);
     std::printf("%-30s %9s %-16s %8s %8s %7s | %8s %8s %7s | %8s %8s\n", "file", "size", "method", "our ms",
@@ -142,11 +143,10 @@ void ReportColorReduction(int reps) {
         }
         const std::string size = std::to_string(source.Width()) + "x" + std::to_string(source.Height());
         const std::string out = (work / "im.gif").string();
-        std::vector<double> decode, baseline;
-        for (int i = 0; i < reps; ++i) {
-            decode.push_back(Seconds([&] { LoadPicture(path); }));
-            if (haveConvert) baseline.push_back(Seconds([&] { Run(std::string(kConvert) + " " + Quoted(path) + " null:"); }));
-        }
+        std::vector<double> baseline;
+        if (haveConvert)
+            for (int i = 0; i < reps; ++i)
+                baseline.push_back(Seconds([&] { Run(std::string(kConvert) + " " + Quoted(path) + " null:"); }));
         const struct {
             const char* label;
             reduction::DitherMethod dither;
@@ -154,25 +154,30 @@ void ReportColorReduction(int reps) {
         } methods[] = {{"floyd-steinberg", reduction::dtFloydSteinberg, "-dither FloydSteinberg"},
                        {"nearest", reduction::dtNearest, "+dither"}};
         for (const auto& m : methods) {
-            std::vector<double> ours, im;
+            std::vector<double> ours, oursNet, im;
             OurRun last;
             bool imOk = haveConvert;
             const std::string command =
                 std::string(kConvert) + " " + Quoted(path) + " " + m.imOption + " -colors 256 " + Quoted(out);
             for (int i = 0; i < reps; ++i) {
-                ours.push_back(Seconds([&] { last = ReduceOurs(LoadPicture(path), m.dither); }));
+                // The decode and the rest timed apiece, in the same run.
+                TBitmap decoded;
+                const double decode = Seconds([&] { decoded = LoadPicture(path); });
+                const double net = Seconds([&] { last = ReduceOurs(decoded, m.dither); });
+                ours.push_back(decode + net);
+                oursNet.push_back(net);
                 if (imOk) im.push_back(Seconds([&] { imOk = Run(command); }));
             }
-            const double oursMs = Median(ours) * 1000, decodeMs = Median(decode) * 1000;
+            const double oursMs = Median(ours) * 1000, netOurs = Median(oursNet) * 1000;
             const double ourPsnr = Psnr(source, last.reduced);
             if (!imOk) {
                 std::printf("%-30s %9s %-16s %8.1f %8s %7s | %8.1f %8s %7s | %8.2f %8s\n", name.c_str(), size.c_str(),
-                            m.label, oursMs, "-", "-", oursMs - decodeMs, "-", "-", ourPsnr, "-");
+                            m.label, oursMs, "-", "-", netOurs, "-", "-", ourPsnr, "-");
                 continue;
             }
             const double imMs = Median(im) * 1000, baseMs = Median(baseline) * 1000;
             const double imPsnr = Psnr(source, ReadGifPicture(out));
-            const double netOurs = oursMs - decodeMs, netIm = imMs - baseMs;
+            const double netIm = imMs - baseMs;
             std::printf("%-30s %9s %-16s %8.1f %8.1f %6.2fx | %8.1f %8.1f %6.2fx | %8.2f %8.2f\n", name.c_str(),
                         size.c_str(), m.label, oursMs, imMs, imMs / oursMs, netOurs, netIm, netIm / netOurs, ourPsnr,
                         imPsnr);
