@@ -87,7 +87,9 @@ MethodPalette BuildPalette(ReductionMethod method, const TDIBReader& reader, con
         // the table keeps the size the user chose.
         const int limit = std::max(count - (key.on ? 1 : 0), 1);
         p.entries = OctreeColors(reader, limit, key, scanProgress);
-        p.usable = int(p.entries.size());
+        // No leaves means every pixel was transparent: nothing will be looked
+        // up, but the lookup must still count as usable.
+        p.usable = std::max(int(p.entries.size()), 1);
         p.entries.resize(size_t(limit), RGBQuad{});
         return p;
     }

@@ -153,6 +153,18 @@ TEST(ReduceColorDepthTest, TransparentPixelsTakeEntryZeroAndTheMethodsColoursFol
     }
 }
 
+TEST(ReduceColorDepthTest, APictureAllOfTheTransparentColourIsAllEntryZero) {
+    ReduceOptions options;
+    options.transparentColor = clLime;
+    for (ReductionMethod method : {rdOctree, rdOctreeSystem, rdWeb, rdMonochrome}) {
+        SCOPED_TRACE(int(method));
+        const TBitmap result = ReduceColorDepth(Filled24(5, 3, clLime), method, dtFloydSteinberg, nullptr, 4, options);
+        ASSERT_FALSE(result.Empty());
+        for (const auto& row : IndicesOf(result)) EXPECT_EQ(row, std::vector<int>(5, 0));
+        EXPECT_EQ(ColorOf(result.Palette()[0]), clLime);
+    }
+}
+
 TEST(ReduceColorDepthTest, ATransparentColourCostsTheLargePalettesOneEntry) {
     const TBitmap noise = Noise(40, 30, 9);
     ReduceOptions options;
