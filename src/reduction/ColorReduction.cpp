@@ -185,8 +185,7 @@ TReducedPicture ReduceToPalette(const TBitmap& source, ReductionMethod method, D
     table.insert(table.end(), palette.entries.begin(), palette.entries.end());
 
     bool done = false;
-    // The writer is made once the lookup proved usable, as the empty result
-    // needs none; its errors (a picture without pixels) come before any row.
+    // The writer is made only for a usable lookup: the empty result needs none.
     const auto run = [&](auto& lookup) {
         if (lookup.ColorCount == 0) return;
         TDIBWriter writer(PixelFormat::pf8bit, reader.Width(), reader.Height(), table);
