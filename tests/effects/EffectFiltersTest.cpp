@@ -1,84 +1,18 @@
 // The filters against an independent working of their rules (the Python
 // script in reference/), and the edge cases the rules single out.
+#include "EffectTestPictures.h"
 #include "effects/EffectFilters.h"
 #include "platform/picture/Palettes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 
 using namespace korbelt;
 using namespace korbelt::effects;
+using namespace korbelt::effects::test;
 
 namespace {
-
-TBitmap Picture24(int w, int h, const std::function<void(int x, int y, uint8_t* bgr)>& fill) {
-    TBitmap b(w, h, PixelFormat::pf24bit);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) fill(x, y, b.ScanLine(y) + x * 3);
-    return b;
-}
-
-// Bytes that change from pixel to pixel and channel to channel, the same formula as the script's.
-TBitmap Noisy(int w, int h) {
-    return Picture24(w, h, [](int x, int y, uint8_t* p) {
-        for (int c = 0; c < 3; ++c) p[c] = uint8_t((x * 53 + y * 97 + c * 31 + x * y * 7) % 256);
-    });
-}
-
-// Regions of four colours (blue, green, red bytes); the first two are near
-// enough to map to one halftone entry, so no border runs between them.
-TBitmap Blocks(int w, int h) {
-    static const uint8_t colors[4][3] = {{40, 30, 200}, {41, 28, 203}, {60, 180, 20}, {250, 90, 90}};
-    return Picture24(w, h, [](int x, int y, uint8_t* p) {
-        const uint8_t* c = colors[(x / 3 + y / 2) % 4];
-        p[0] = c[0], p[1] = c[1], p[2] = c[2];
-    });
-}
-
-// The pixels as hex, blue, green and red of each pixel, the top row first.
-std::string Hex(const TBitmap& b) {
-    std::string out;
-    char buf[8];
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width() * 3; ++x) {
-            std::snprintf(buf, sizeof buf, "%02X", b.ConstScanLine(y)[x]);
-            out += buf;
-        }
-    return out;
-}
-
-// Where two hex dumps first differ, as a pixel position.
-std::string FirstDifference(const std::string& got, const std::string& want, int width) {
-    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
-        if (got[i] != want[i]) {
-            const size_t pixel = i / 6;
-            return "first difference at pixel (" + std::to_string(pixel % size_t(width)) + ", " +
-                   std::to_string(pixel / size_t(width)) + ")";
-        }
-    return got.size() == want.size() ? "" : "lengths differ";
-}
-
-void Apply(const std::string& name, TBitmap& b, int amount, TNoiseRandom& noise) {
-    if (name == "GaussianBlur") Effect_GaussianBlur(b, amount);
-    else if (name == "SplitBlur") Effect_SplitBlur(b, amount);
-    else if (name == "AddMonoNoise") Effect_AddMonoNoise(b, amount, noise);
-    else if (name == "AddColorNoise") Effect_AddColorNoise(b, amount, noise);
-    else if (name == "AntiAlias") Effect_AntiAlias(b);
-    else if (name == "Contrast") Effect_Contrast(b, amount);
-    else if (name == "Lightness") Effect_Lightness(b, amount);
-    else if (name == "Darkness") Effect_Darkness(b, amount);
-    else if (name == "Saturation") Effect_Saturation(b, amount);
-    else if (name == "Mosaic") Effect_Mosaic(b, amount);
-    else if (name == "Twist") Effect_Twist(b, amount);
-    else if (name == "Tile") Effect_Tile(b, amount);
-    else if (name == "Trace") Effect_Trace(b, amount);
-    else if (name == "Solorize") Effect_Solorize(b, amount);
-    else if (name == "Posterize") Effect_Posterize(b, amount);
-    else ADD_FAILURE() << "no filter " << name;
-}
 
 struct ReferenceCase {
     const char* filter;
@@ -165,6 +99,18 @@ const ReferenceCase kReference[] = {
      "0000003CB4143CB4143CB414000000000000FA5A5A0000003CB4143CB4143CB414000000000000000000000000000000"
      "000000291CCB3CB4143CB4143CB414000000000000000000000000281EC8281EC8000000000000000000000000000000"
      "000000000000291CCB291CCB0000003CB414"},
+{"SplitBlur", 5, "noisy", 1, 4,
+     "11304F426180C2E100325170"},
+{"SplitBlur", 5, "noisy", 4, 1,
+     "4F6E8D6A89A86A89A884A3C2"},
+{"Twist", 2, "noisy", 1, 4,
+     "2E4D6C86A5639DBC3C6F8E33"},
+{"Twist", 2, "noisy", 4, 1,
+     "19385749688756759486A5C4"},
+{"Trace", 2, "blocks", 1, 5,
+     "281EC8281EC8291CCB0000003CB414"},
+{"Trace", 2, "blocks", 7, 1,
+     "281EC8281EC8281EC8291CCB291CCB291CCB3CB414"},
 {"Solorize", 100, "noisy", 6, 4,
      "001F3E3554739576576041222B0CED0928479E7F606243242607E8153453AE8F707253343D1EFF052443B79879745536"
      "3112F311304F23426192735448290A01203FB495766A4B2C"},
@@ -187,4 +133,163 @@ TEST(EffectFilters, AgreeWithTheReferenceWorking) {
         const std::string got = Hex(b);
         EXPECT_EQ(got, c.expected) << FirstDifference(got, c.expected, c.width);
     }
+}
+
+TEST(EffectFilters, NoiseIsTheSameInEveryRunOfTheSameOperations) {
+    const auto run = [] {
+        TNoiseRandom noise; // what a fresh program starts with
+        TBitmap b = Noisy(16, 9);
+        Effect_AddMonoNoise(b, 60, noise);
+        Effect_AddColorNoise(b, 90, noise);
+        return std::pair{Hex(b), noise.Seed()};
+    };
+    const auto first = run(), second = run();
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.first, Hex(Noisy(16, 9))) << "the noise changed nothing";
+
+    // The sequence itself: seed' = seed * 134775813 + 1, the high half of seed' * n.
+    TNoiseRandom noise;
+    EXPECT_EQ(noise.NoiseRandom(1000), 0u); // seed 1
+    EXPECT_EQ(noise.Seed(), 1u);
+    EXPECT_EQ(noise.NoiseRandom(1000), uint32_t((uint64_t(134775814u) * 1000) >> 32));
+    EXPECT_EQ(noise.NoiseRandom(0), 0u) << "nothing to draw from";
+    EXPECT_EQ(noise.Seed(), 134775814u * 134775813u + 1u) << "the seed moves on regardless";
+}
+
+TEST(EffectFilters, IdentityStrengthsKeepThePicture) {
+    const std::pair<const char*, int> cases[] = {
+        {"Saturation", 255}, {"Lightness", 0}, {"Darkness", 0}, {"Contrast", 0}, {"Mosaic", 1}, {"Mosaic", 0},
+        {"SplitBlur", 0},    {"Trace", 0},     {"Tile", 0},     {"Posterize", 1}, {"AddMonoNoise", 0},
+        {"Solorize", 255}};
+    for (const auto& [filter, amount] : cases) {
+        SCOPED_TRACE(std::string(filter) + " " + std::to_string(amount));
+        TBitmap b = Noisy(9, 7);
+        TNoiseRandom noise;
+        Apply(filter, b, amount, noise);
+        EXPECT_EQ(Hex(b), Hex(Noisy(9, 7)));
+    }
+}
+
+TEST(EffectFilters, PosterizeHoldsTheTopLevelAt255) {
+    // A gray ramp: every byte value once, in each channel.
+    const auto ramp = [] { return Picture24(256, 1, [](int x, int, uint8_t* p) { p[0] = p[1] = p[2] = uint8_t(x); }); };
+    TBitmap by100 = ramp();
+    Effect_Posterize(by100, 100);
+    EXPECT_EQ(by100.ConstScanLine(0)[255 * 3], 255) << "3 x 100 is held at 255";
+    EXPECT_EQ(by100.ConstScanLine(0)[149 * 3], 100);
+    EXPECT_EQ(by100.ConstScanLine(0)[150 * 3], 200) << "1.5 rounds to the even 2";
+    EXPECT_EQ(by100.ConstScanLine(0)[50 * 3], 0) << "0.5 rounds to the even 0";
+    TBitmap by256 = ramp();
+    Effect_Posterize(by256, 256);
+    for (int v = 0; v < 256; ++v) EXPECT_EQ(by256.ConstScanLine(0)[v * 3 + 1], v >= 129 ? 255 : 0) << v;
+}
+
+TEST(EffectFilters, MosaicBlocksTakeTheirTopLeftColour) {
+    TBitmap b = Noisy(3, 3);
+    const TBitmap source = Noisy(3, 3);
+    Effect_Mosaic(b, 2);
+    // Blocks 2 x 2, 1 x 2, 2 x 1 and 1 x 1 with their corners at (0, 0), (2, 0), (0, 2), (2, 2).
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(b.Pixel(x, y), source.Pixel(x - x % 2, y - y % 2)) << x << "," << y;
+}
+
+TEST(EffectFilters, TileNeedsTilesOfFivePixelsAndKeepsTheRemainder) {
+    TBitmap small = Noisy(14, 14);
+    Effect_Tile(small, 3); // 14 div 3 = 4 < 5
+    EXPECT_EQ(Hex(small), Hex(Noisy(14, 14)));
+
+    const TBitmap source = Noisy(16, 16);
+    TBitmap shrunk(5, 5, PixelFormat::pf24bit);
+    SmoothShrink(source, shrunk);
+    TBitmap b = source;
+    Effect_Tile(b, 3);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const TColor want = x == 15 || y == 15 ? source.Pixel(x, y) : shrunk.Pixel(x % 5, y % 5);
+            EXPECT_EQ(b.Pixel(x, y), want) << x << "," << y;
+        }
+}
+
+TEST(EffectFilters, SmoothShrinkStaysInsideOneRowOrColumnSources) {
+    // One pixel across: the neighbour the weights leave out is not read past the edge.
+    const std::pair<int, int> sizes[] = {{1, 6}, {6, 1}, {1, 1}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const TBitmap source = Noisy(w, h);
+        TBitmap target(1, 1, PixelFormat::pf24bit);
+        SmoothShrink(source, target);
+        EXPECT_EQ(target.Pixel(0, 0), source.Pixel(0, 0)) << "the first sample has no weight elsewhere";
+    }
+}
+
+TEST(EffectFilters, TraceRepeatsItsSecondPassAndSkipsMissingNeighbours) {
+    TBitmap two = Blocks(10, 7), five = Blocks(10, 7), one = Blocks(10, 7);
+    Effect_Trace(two, 2);
+    Effect_Trace(five, 5);
+    Effect_Trace(one, 1);
+    EXPECT_EQ(Hex(five), Hex(two));
+    EXPECT_NE(Hex(one), Hex(two)) << "the backward pass starts with the second";
+
+    // A picture one pixel wide has no right neighbour: only the one below counts.
+    TBitmap column = Picture24(1, 3, [](int, int y, uint8_t* p) { p[0] = p[1] = p[2] = y == 0 ? 0 : 255; });
+    column.ScanLine(0)[2] = 255; // red on top, then white
+    Effect_Trace(column, 1);
+    EXPECT_EQ(column.Pixel(0, 0), TColor(0)) << "the first border paints its own pixel";
+    EXPECT_EQ(column.Pixel(0, 1), clWhite);
+    EXPECT_EQ(column.Pixel(0, 2), clWhite);
+}
+
+TEST(EffectFilters, HalftoneIndexIsTheNearestPaletteEntry) {
+    const auto& palette = HalftonePalette256();
+    const auto check = [&](int r, int g, int b) {
+        const int want = NearestPaletteIndex(palette, TColor(r | g << 8 | b << 16));
+        ASSERT_EQ(HalftoneIndex(uint8_t(r), uint8_t(g), uint8_t(b)), want) << r << "," << g << "," << b;
+    };
+    for (int r = 0; r < 256; r += 5)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 5) check(r, g, b);
+    for (int v = 0; v < 256; ++v) check(v, v, v); // the grays, where ties fall
+    for (const RGBQuad& e : palette) check(e.red, e.green, e.blue);
+}
+
+TEST(EffectFilters, AntiAliasLeavesPicturesOfTwoPixelsAlone) {
+    for (auto [w, h] : {std::pair{2, 6}, std::pair{6, 2}, std::pair{1, 1}}) {
+        TBitmap b = Noisy(w, h);
+        Effect_AntiAlias(b);
+        EXPECT_EQ(Hex(b), Hex(Noisy(w, h))) << w << "x" << h;
+    }
+}
+
+TEST(EffectFilters, GaussianBlurWithNothingStillBlursOnce) {
+    TBitmap gaussian = Noisy(9, 7), split = Noisy(9, 7);
+    Effect_GaussianBlur(gaussian, 0);
+    Effect_SplitBlur(split, 3);
+    EXPECT_EQ(Hex(gaussian), Hex(split));
+    EXPECT_NE(Hex(gaussian), Hex(Noisy(9, 7)));
+}
+
+TEST(EffectFilters, EveryFilterCopesWithTinyPicturesAndOtherFormats) {
+    const std::pair<const char*, int> filters[] = {
+        {"GaussianBlur", 2}, {"SplitBlur", 5}, {"AddMonoNoise", 30}, {"AddColorNoise", 30}, {"AntiAlias", 1},
+        {"Contrast", 90},    {"Lightness", 60}, {"Darkness", 60},    {"Saturation", 90},    {"Mosaic", 4},
+        {"Twist", 1},        {"Tile", 1},       {"Trace", 3},        {"Solorize", 90},      {"Posterize", 40}};
+    for (const auto& [filter, amount] : filters)
+        for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 4}, std::pair{4, 1}, std::pair{2, 2}}) {
+            SCOPED_TRACE(std::string(filter) + " on " + std::to_string(w) + "x" + std::to_string(h));
+            TBitmap b = Noisy(w, h);
+            TNoiseRandom noise;
+            Apply(filter, b, amount, noise);
+            EXPECT_EQ(b.Width(), w);
+            EXPECT_EQ(b.Height(), h);
+        }
+    // A palette picture is worked on as 24-bit pixels.
+    TBitmap indexed(3, 2, PixelFormat::pf8bit);
+    indexed.SetPalette({{10, 20, 200, 0}, {0, 0, 0, 0}});
+    Effect_Darkness(indexed, 255);
+    EXPECT_EQ(indexed.GetPixelFormat(), PixelFormat::pf24bit);
+    EXPECT_EQ(indexed.Pixel(2, 1), TColor(0));
+    TBitmap lighter(3, 2, PixelFormat::pf8bit);
+    lighter.SetPalette({{10, 20, 200, 0}});
+    Effect_Lightness(lighter, 255);
+    EXPECT_EQ(lighter.Pixel(0, 0), clWhite);
 }

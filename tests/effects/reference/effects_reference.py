@@ -257,7 +257,8 @@ def trace(p, n):
         for y in range(H - 1):
             x = 0
             while True:
-                mark(x, y, x + 1, y)
+                if x + 1 < W:  # a picture one pixel wide has no right neighbour
+                    mark(x, y, x + 1, y)
                 mark(x, y, x, y + 1)
                 x += 1
                 if not x < W - 2:
@@ -300,6 +301,13 @@ def cases():
     yield 'Tile', 2, 'noisy', 11, 12, tile(noisy(11, 12), 2)
     yield 'Trace', 1, 'blocks', 10, 7, trace(blocks(10, 7), 1)
     yield 'Trace', 3, 'blocks', 10, 7, trace(blocks(10, 7), 3)
+    # Pictures narrower than the filters' reach: nothing is read outside.
+    yield 'SplitBlur', 5, 'noisy', 1, 4, split_blur(noisy(1, 4), 5)
+    yield 'SplitBlur', 5, 'noisy', 4, 1, split_blur(noisy(4, 1), 5)
+    yield 'Twist', 2, 'noisy', 1, 4, twist(noisy(1, 4), 2)
+    yield 'Twist', 2, 'noisy', 4, 1, twist(noisy(4, 1), 2)
+    yield 'Trace', 2, 'blocks', 1, 5, trace(blocks(1, 5), 2)
+    yield 'Trace', 2, 'blocks', 7, 1, trace(blocks(7, 1), 2)
     yield 'Solorize', 100, 'noisy', 6, 4, solorize(noisy(6, 4), 100)
     yield 'Posterize', 52, 'noisy', 6, 4, posterize(noisy(6, 4), 52)
 
