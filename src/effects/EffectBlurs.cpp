@@ -12,14 +12,18 @@ namespace korbelt::effects {
 
 namespace {
 
-inline uint8_t Average4(unsigned a, unsigned b, unsigned c, unsigned d) { return uint8_t((a + b + c + d) >> 2); }
+inline uint8_t Average4(unsigned a, unsigned b, unsigned c, unsigned d) {
+    return uint8_t((a + b + c + d) >> 2);
+}
 
 // One pass of the split blur over row `y`: the four corners at distance `amount`.
 void SplitBlurRow(uint8_t* cur, const uint8_t* up, const uint8_t* down, int width, int amount) {
     const auto leftOf = [&](int x) { return x - amount >= 0 ? x - amount : x; };
     // Past the right edge the column mirrors to width - x; the first column
     // would land one past the picture when amount reaches the width: clamp.
-    const auto rightOf = [&](int x) { return x + amount < width ? x + amount : std::min(width - x, width - 1); };
+    const auto rightOf = [&](int x) {
+        return x + amount < width ? x + amount : std::min(width - x, width - 1);
+    };
     const bool separate = up != cur && down != cur;
     // Columns whose neighbours are x - amount and x + amount, both inside.
     const int innerBegin = std::min(amount, width), innerEnd = std::max(innerBegin, width - amount);
@@ -27,7 +31,8 @@ void SplitBlurRow(uint8_t* cur, const uint8_t* up, const uint8_t* down, int widt
         for (int x = from; x < to; ++x) {
             const int l = leftOf(x) * 3, r = rightOf(x) * 3;
             uint8_t* p = cur + x * 3;
-            for (int c = 0; c < 3; ++c) p[c] = Average4(up[l + c], down[l + c], up[r + c], down[r + c]);
+            for (int c = 0; c < 3; ++c)
+                p[c] = Average4(up[l + c], down[l + c], up[r + c], down[r + c]);
         }
     };
     generic(0, innerBegin);
@@ -67,7 +72,8 @@ void Effect_GaussianBlur(TBitmap& picture, int amount) {
     Require24Bit(picture);
     if (!HasPixels(picture)) return;
     const auto rows = WritableRows(picture);
-    for (int pass = 0; pass <= std::max(amount, 0); ++pass) SplitBlurPass(rows, picture.Width(), 3);
+    for (int pass = 0; pass <= std::max(amount, 0); ++pass)
+        SplitBlurPass(rows, picture.Width(), 3);
 }
 
 void Effect_AntiAlias(TBitmap& picture) {
@@ -80,7 +86,8 @@ void Effect_AntiAlias(TBitmap& picture) {
         const uint8_t* below = rows[size_t(y + 1)];
         uint8_t* cur = rows[size_t(y)];
         // The left neighbour is the value just written: a serial loop.
-        for (int i = 3; i < (width - 1) * 3; ++i) cur[i] = Average4(above[i], below[i], cur[i - 3], cur[i + 3]);
+        for (int i = 3; i < (width - 1) * 3; ++i)
+            cur[i] = Average4(above[i], below[i], cur[i - 3], cur[i + 3]);
     }
 }
 

@@ -19,16 +19,18 @@ uint32_t TNoiseRandom::NoiseRandom(uint32_t n) {
     return uint32_t((uint64_t(seed_) * n) >> 32);
 }
 
-int ClipToByte(int v) { return v > 255 ? 255 : v < 0 ? 0 : v; }
+int ClipToByte(int v) {
+    return v > 255 ? 255 : v < 0 ? 0 : v;
+}
 
 namespace {
 
 using ByteMap = std::array<uint8_t, 256>;
 
-template <typename F>
-ByteMap MakeByteMap(F f) {
+template <typename F> ByteMap MakeByteMap(F f) {
     ByteMap map{};
-    for (int v = 0; v < 256; ++v) map[size_t(v)] = uint8_t(ClipToByte(f(v)));
+    for (int v = 0; v < 256; ++v)
+        map[size_t(v)] = uint8_t(ClipToByte(f(v)));
     return map;
 }
 
@@ -39,7 +41,8 @@ void ApplyByteMap(TBitmap& picture, const ByteMap& map) {
     const int bytes = picture.Width() * 3;
     for (int y = 0; y < picture.Height(); ++y) {
         uint8_t* row = picture.ScanLine(y);
-        for (int i = 0; i < bytes; ++i) row[i] = map[row[i]];
+        for (int i = 0; i < bytes; ++i)
+            row[i] = map[row[i]];
     }
 }
 
@@ -47,7 +50,8 @@ void ApplyByteMap(TBitmap& picture, const ByteMap& map) {
 const std::array<uint8_t, 766>& ThirdOfSum() {
     static const std::array<uint8_t, 766> table = [] {
         std::array<uint8_t, 766> t{};
-        for (int s = 0; s < 766; ++s) t[size_t(s)] = uint8_t(s / 3);
+        for (int s = 0; s < 766; ++s)
+            t[size_t(s)] = uint8_t(s / 3);
         return t;
     }();
     return table;
@@ -63,7 +67,8 @@ void Effect_AddColorNoise(TBitmap& picture, int amount, TNoiseRandom& noise) {
     const int bytes = picture.Width() * 3;
     for (int y = 0; y < picture.Height(); ++y) {
         uint8_t* row = picture.ScanLine(y);
-        for (int i = 0; i < bytes; ++i) row[i] = uint8_t(ClipToByte(row[i] + int(noise.NoiseRandom(n)) - half));
+        for (int i = 0; i < bytes; ++i)
+            row[i] = uint8_t(ClipToByte(row[i] + int(noise.NoiseRandom(n)) - half));
     }
 }
 
@@ -92,11 +97,15 @@ void Effect_Contrast(TBitmap& picture, int amount) {
 }
 
 void Effect_Lightness(TBitmap& picture, int amount) {
-    ApplyByteMap(picture, MakeByteMap([amount](int v) { return int(std::clamp<int64_t>(v + int64_t(255 - v) * amount / 255, -1, 256)); }));
+    ApplyByteMap(picture, MakeByteMap([amount](int v) {
+                     return int(std::clamp<int64_t>(v + int64_t(255 - v) * amount / 255, -1, 256));
+                 }));
 }
 
 void Effect_Darkness(TBitmap& picture, int amount) {
-    ApplyByteMap(picture, MakeByteMap([amount](int v) { return int(std::clamp<int64_t>(v - int64_t(v) * amount / 255, -1, 256)); }));
+    ApplyByteMap(picture, MakeByteMap([amount](int v) {
+                     return int(std::clamp<int64_t>(v - int64_t(v) * amount / 255, -1, 256));
+                 }));
 }
 
 void Effect_Posterize(TBitmap& picture, int amount) {
@@ -112,14 +121,16 @@ void Effect_Saturation(TBitmap& picture, int amount) {
     if (!HasPixels(picture)) return;
     // The spread of a channel from the pixel's gray, v - g = -255 .. 255, scaled by amount / 255.
     std::array<int, 511> spread{};
-    for (int d = -255; d <= 255; ++d) spread[size_t(d + 255)] = int(std::clamp<int64_t>(int64_t(d) * amount / 255, -512, 512));
+    for (int d = -255; d <= 255; ++d)
+        spread[size_t(d + 255)] = int(std::clamp<int64_t>(int64_t(d) * amount / 255, -512, 512));
     const auto& third = ThirdOfSum();
     const int width = picture.Width();
     for (int y = 0; y < picture.Height(); ++y) {
         uint8_t* p = picture.ScanLine(y);
         for (int x = 0; x < width; ++x, p += 3) {
             const int g = third[size_t(p[0] + p[1] + p[2])];
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t(ClipToByte(g + spread[size_t(p[c] - g + 255)]));
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(ClipToByte(g + spread[size_t(p[c] - g + 255)]));
         }
     }
 }
@@ -130,7 +141,8 @@ void Effect_Solorize(TBitmap& picture, int threshold) {
     const auto& third = ThirdOfSum();
     // Which averages turn the pixel over; thresholds outside 0 .. 255 turn all or none.
     std::array<uint8_t, 256> inverts{};
-    for (int avg = 0; avg < 256; ++avg) inverts[size_t(avg)] = avg > threshold;
+    for (int avg = 0; avg < 256; ++avg)
+        inverts[size_t(avg)] = avg > threshold;
     const int width = picture.Width();
     for (int y = 0; y < picture.Height(); ++y) {
         uint8_t* p = picture.ScanLine(y);
@@ -154,10 +166,12 @@ void Effect_Mosaic(TBitmap& picture, int size) {
         const uint8_t* corner = picture.ScanLine(top);
         for (int left = 0; left < width; left += size) {
             const int right = std::min(left + size, width);
-            for (int x = left; x < right; ++x) std::memcpy(&pattern[size_t(x) * 3], corner + left * 3, 3);
+            for (int x = left; x < right; ++x)
+                std::memcpy(&pattern[size_t(x) * 3], corner + left * 3, 3);
         }
         const int bottom = std::min(top + size, height);
-        for (int y = top; y < bottom; ++y) std::memcpy(picture.ScanLine(y), pattern.data(), pattern.size());
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(picture.ScanLine(y), pattern.data(), pattern.size());
     }
 }
 

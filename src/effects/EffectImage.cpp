@@ -20,7 +20,8 @@ const std::array<const char*, kEffectCount>& EffectNames() {
 namespace {
 std::string Folded(std::string_view text) {
     std::string out;
-    for (char ch : text) out += ch == '-' ? ' ' : char(std::tolower(static_cast<unsigned char>(ch)));
+    for (char ch : text)
+        out += ch == '-' ? ' ' : char(std::tolower(static_cast<unsigned char>(ch)));
     return out;
 }
 } // namespace
@@ -42,24 +43,54 @@ void TEffectImage::SetPicture(const TBitmap& source) {
 void TEffectImage::EffectByIndex(int index, int c) {
     TBitmap& p = picture_;
     switch (index) {
-    case 0: Effect_GaussianBlur(p, c); break;
-    case 1: Effect_SplitBlur(p, c); break;
-    case 2: Effect_AddMonoNoise(p, 3 * c, noise_); break;
-    case 3: Effect_AddColorNoise(p, 3 * c, noise_); break;
-    case 4:
-        for (int i = 0; i < c; ++i) Effect_AntiAlias(p);
+    case 0:
+        Effect_GaussianBlur(p, c);
         break;
-    case 5: Effect_Contrast(p, 3 * c); break;
-    case 6: Effect_Lightness(p, 2 * c); break;
-    case 7: Effect_Darkness(p, 2 * c); break;
-    case 8: Effect_Saturation(p, 255 - (255 * c) / 100); break;
-    case 9: Effect_Mosaic(p, c / 2); break;
-    case 10: Effect_Twist(p, 201 - 2 * c); break;
-    case 11: Effect_Tile(p, c / 10); break;
-    case 12: Effect_Trace(p, c / 10); break;
-    case 13: Effect_Solorize(p, 255 - (255 * c) / 100); break;
-    case 14: Effect_Posterize(p, (255 * c) / 100 + 1); break;
-    default: break; // an entry without an effect: the picture stays as it is
+    case 1:
+        Effect_SplitBlur(p, c);
+        break;
+    case 2:
+        Effect_AddMonoNoise(p, 3 * c, noise_);
+        break;
+    case 3:
+        Effect_AddColorNoise(p, 3 * c, noise_);
+        break;
+    case 4:
+        for (int i = 0; i < c; ++i)
+            Effect_AntiAlias(p);
+        break;
+    case 5:
+        Effect_Contrast(p, 3 * c);
+        break;
+    case 6:
+        Effect_Lightness(p, 2 * c);
+        break;
+    case 7:
+        Effect_Darkness(p, 2 * c);
+        break;
+    case 8:
+        Effect_Saturation(p, 255 - (255 * c) / 100);
+        break;
+    case 9:
+        Effect_Mosaic(p, c / 2);
+        break;
+    case 10:
+        Effect_Twist(p, 201 - 2 * c);
+        break;
+    case 11:
+        Effect_Tile(p, c / 10);
+        break;
+    case 12:
+        Effect_Trace(p, c / 10);
+        break;
+    case 13:
+        Effect_Solorize(p, 255 - (255 * c) / 100);
+        break;
+    case 14:
+        Effect_Posterize(p, (255 * c) / 100 + 1);
+        break;
+    default:
+        break; // an entry without an effect: the picture stays as it is
     }
 }
 
@@ -96,7 +127,8 @@ bool BuildEffectFrames(const TBitmap& source, const EffectFrameSettings& request
     if (complete && s.reverse) animation.AppendFrame(&source);
     // Frames of at most 2000 hundredths: 20000 ms fits the 16-bit delay.
     const auto delay = uint16_t(std::clamp(std::nearbyint(s.duration), 0.0, 2000.0) * 10);
-    for (int k = 0; k < animation.FrameCount(); ++k) animation.FrameAt(k).SetDelayMs(delay);
+    for (int k = 0; k < animation.FrameCount(); ++k)
+        animation.FrameAt(k).SetDelayMs(delay);
     return complete;
 }
 

@@ -51,8 +51,9 @@ void SmoothShrink(const TBitmap& source, TBitmap& target) {
             const uint32_t w4 = (col.wx * wy) >> 15;            // bottom-right
             const uint32_t w3 = wy - w4;                        // bottom-left
             for (int c = 0; c < 3; ++c)
-                out[c] = uint8_t((upper[col.left + c] * w1 + upper[col.right + c] * w2 + lower[col.left + c] * w3 +
-                                  lower[col.right + c] * w4) >> 15);
+                out[c] = uint8_t((upper[col.left + c] * w1 + upper[col.right + c] * w2 +
+                                  lower[col.left + c] * w3 + lower[col.right + c] * w4) >>
+                                 15);
         }
     }
 }
@@ -69,7 +70,8 @@ void Effect_Tile(TBitmap& picture, int count) {
     for (int j = 0; j < count; ++j)
         for (int y = 0; y < th; ++y) {
             uint8_t* row = out[size_t(j * th + y)];
-            for (int i = 0; i < count; ++i) std::memcpy(row + size_t(i) * tw * 3, tileRows[size_t(y)], size_t(tw) * 3);
+            for (int i = 0; i < count; ++i)
+                std::memcpy(row + size_t(i) * tw * 3, tileRows[size_t(y)], size_t(tw) * 3);
         }
 }
 

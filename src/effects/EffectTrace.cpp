@@ -23,16 +23,17 @@ struct HalftoneLookup {
     struct Entry {
         int r, g, b, index;
     };
-    std::array<uint8_t, 256> level{};      // nearest cube level of a channel value
-    std::array<uint8_t, 766> grayOfSum{};  // best gray entry for b + g + r
-    std::vector<Entry> others;             // default colours not repeated at a lower index
-    std::vector<Entry> entries;            // the whole palette
+    std::array<uint8_t, 256> level{};     // nearest cube level of a channel value
+    std::array<uint8_t, 766> grayOfSum{}; // best gray entry for b + g + r
+    std::vector<Entry> others;            // default colours not repeated at a lower index
+    std::vector<Entry> entries;           // the whole palette
 
     HalftoneLookup() {
         const auto& palette = HalftonePalette256();
         for (int i = 0; i < int(palette.size()); ++i)
             entries.push_back({palette[size_t(i)].red, palette[size_t(i)].green, palette[size_t(i)].blue, i});
-        for (int v = 0; v < 256; ++v) level[size_t(v)] = uint8_t((v + 25) / 51);
+        for (int v = 0; v < 256; ++v)
+            level[size_t(v)] = uint8_t((v + 25) / 51);
         for (int s = 0; s < 766; ++s) {
             // sum over channels of (c - y)^2 = const - 2 y s + 3 y^2: the first of the smallest wins.
             int best = kGrayFirst;
@@ -48,7 +49,8 @@ struct HalftoneLookup {
             if (e.index >= kCubeFirst && e.index < kGrayEnd) continue;
             bool repeated = false;
             for (const Entry& earlier : entries)
-                if (earlier.index < e.index && earlier.r == e.r && earlier.g == e.g && earlier.b == e.b) repeated = true;
+                if (earlier.index < e.index && earlier.r == e.r && earlier.g == e.g && earlier.b == e.b)
+                    repeated = true;
             if (!repeated) others.push_back(e);
         }
     }
@@ -65,7 +67,8 @@ struct HalftoneLookup {
             if (d < bestDistance || (d == bestDistance && e.index < best)) best = e.index, bestDistance = d;
         };
         consider(entries[grayOfSum[size_t(r + g + b)]]);
-        for (const Entry& e : others) consider(e);
+        for (const Entry& e : others)
+            consider(e);
         return uint8_t(best);
     }
 };
@@ -77,7 +80,9 @@ const HalftoneLookup& Lookup() {
 
 } // namespace
 
-uint8_t HalftoneIndex(uint8_t red, uint8_t green, uint8_t blue) { return Lookup().Index(red, green, blue); }
+uint8_t HalftoneIndex(uint8_t red, uint8_t green, uint8_t blue) {
+    return Lookup().Index(red, green, blue);
+}
 
 void Effect_Trace(TBitmap& picture, int passes) {
     Require24Bit(picture);

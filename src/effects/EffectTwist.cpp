@@ -5,6 +5,7 @@
 #include "EffectFilters.h"
 
 #include "PixelRows.h"
+#include "RowBands.h"
 
 #include <cmath>
 #include <vector>
@@ -33,11 +34,26 @@ inline Axis SampleAxis(float s, int size) {
         a.weight[0] = float(i) - s;
         a.weight[1] = 1 - a.weight[0];
     }
-    if (i < 0) i = size - 1 - ((-i) % size);
-    else if (i > size - 1) i = i % size;
+    // Samples lie within the half diagonal of the centre, so a wrap is nearly
+    // always a single step; the division is kept for the rest.
+    if (i < 0)
+        i = size - 1 - (-i < size ? -i : (-i) % size);
+    else if (i > size - 1)
+        i = i < 2 * size ? i - size : i % size;
     a.index[0] = i; // i < size after wrapping
     a.index[1] = i + 1 < size ? i + 1 : size - i - 1;
     return a;
+}
+
+// Round(v), a half to the even neighbour, held to 0 .. 255. Adding and
+// taking away 2^23 leaves the nearest whole number in the default rounding
+// mode (exact for 0 <= v < 2^22), as nearbyint would, without a library call.
+inline uint8_t RoundToByte(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    constexpr float kShift = 8388608.0f;
+    const float shifted = v + kShift; // not folded away: IEEE arithmetic keeps the rounding
+    return uint8_t(int(shifted - kShift));
 }
 
 } // namespace
@@ -51,41 +67,47 @@ void Effect_Twist(TBitmap& picture, int amount) {
     const auto out = WritableRows(picture);
     const float cx = float(width - 1) / 2, cy = float(height - 1) / 2;
     const float a = float(amount);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* dst = out[size_t(y)];
-        const float dy = float(y) - cy;
-        for (int x = 0; x < width; ++x, dst += 3) {
-            const float dx = float(x) - cx;
-            const float dx2 = dx * dx, dy2 = dy * dy;
-            const float r = std::sqrt(dx2 + dy2);
-            float sx = cx, sy = cy;
-            if (r != 0) {
-                float theta;
-                if (dx == 0) theta = dy > 0 ? kHalfPi : -kHalfPi;
-                else {
-                    theta = std::atan(dy / dx);
-                    if (dx < 0) theta = theta + kPi;
-                }
-                const float turn = r / a;
-                const float phi = (theta - turn) + kHalfPi;
-                const float rc = r * std::cos(phi), rs = r * std::sin(phi);
-                sx = cx + rc;
-                sy = cy + rs;
-            }
-            const Axis ax = SampleAxis(sx, width), ay = SampleAxis(sy, height);
-            float sum[3] = {0, 0, 0};
-            for (int i = 0; i < 2; ++i)
-                for (int j = 0; j < 2; ++j) {
-                    const uint8_t* p = in[size_t(ay.index[j])] + ax.index[i] * 3;
-                    for (int c = 0; c < 3; ++c) {
-                        const float wx = float(p[c]) * ax.weight[i];
-                        const float term = wx * ay.weight[j];
-                        sum[c] = sum[c] + term;
+    // Every destination pixel reads the untouched source only: the rows can go in bands side by side.
+    ForRowBands(width, height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            uint8_t* dst = out[size_t(y)];
+            const float dy = float(y) - cy;
+            for (int x = 0; x < width; ++x, dst += 3) {
+                const float dx = float(x) - cx;
+                const float dx2 = dx * dx, dy2 = dy * dy;
+                const float r = std::sqrt(dx2 + dy2);
+                float sx = cx, sy = cy;
+                if (r != 0) {
+                    float theta;
+                    if (dx == 0)
+                        theta = dy > 0 ? kHalfPi : -kHalfPi;
+                    else {
+                        theta = std::atan(dy / dx);
+                        if (dx < 0) theta = theta + kPi;
                     }
+                    const float turn = r / a;
+                    const float phi = (theta - turn) + kHalfPi;
+                    const float rc = r * std::cos(phi), rs = r * std::sin(phi);
+                    sx = cx + rc;
+                    sy = cy + rs;
                 }
-            for (int c = 0; c < 3; ++c) dst[c] = uint8_t(ClipToByte(int(std::nearbyint(sum[c]))));
+                const Axis ax = SampleAxis(sx, width), ay = SampleAxis(sy, height);
+                const uint8_t* p00 = in[size_t(ay.index[0])] + ax.index[0] * 3;
+                const uint8_t* p01 = in[size_t(ay.index[1])] + ax.index[0] * 3;
+                const uint8_t* p10 = in[size_t(ay.index[0])] + ax.index[1] * 3;
+                const uint8_t* p11 = in[size_t(ay.index[1])] + ax.index[1] * 3;
+                for (int c = 0; c < 3; ++c) {
+                    // (i, j) = (0, 0), (0, 1), (1, 0), (1, 1): each term (v * wx) * wy, added in that order.
+                    float sum = 0;
+                    sum = sum + (float(p00[c]) * ax.weight[0]) * ay.weight[0];
+                    sum = sum + (float(p01[c]) * ax.weight[0]) * ay.weight[1];
+                    sum = sum + (float(p10[c]) * ax.weight[1]) * ay.weight[0];
+                    sum = sum + (float(p11[c]) * ax.weight[1]) * ay.weight[1];
+                    dst[c] = RoundToByte(sum);
+                }
+            }
         }
-    }
+    });
 }
 
 } // namespace korbelt::effects

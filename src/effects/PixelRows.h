@@ -13,18 +13,22 @@ inline void Require24Bit(TBitmap& picture) {
     if (picture.GetPixelFormat() != PixelFormat::pf24bit) picture.SetPixelFormat(PixelFormat::pf24bit);
 }
 
-inline bool HasPixels(const TBitmap& picture) { return picture.Width() > 0 && picture.Height() > 0; }
+inline bool HasPixels(const TBitmap& picture) {
+    return picture.Width() > 0 && picture.Height() > 0;
+}
 
 // Writable rows of `picture`, row 0 the top row. Taking them unshares the pixels once.
 inline std::vector<uint8_t*> WritableRows(TBitmap& picture) {
     std::vector<uint8_t*> rows(size_t(picture.Height()));
-    for (int y = 0; y < picture.Height(); ++y) rows[size_t(y)] = picture.ScanLine(y);
+    for (int y = 0; y < picture.Height(); ++y)
+        rows[size_t(y)] = picture.ScanLine(y);
     return rows;
 }
 
 inline std::vector<const uint8_t*> ReadableRows(const TBitmap& picture) {
     std::vector<const uint8_t*> rows(size_t(picture.Height()));
-    for (int y = 0; y < picture.Height(); ++y) rows[size_t(y)] = picture.ConstScanLine(y);
+    for (int y = 0; y < picture.Height(); ++y)
+        rows[size_t(y)] = picture.ConstScanLine(y);
     return rows;
 }
 
