@@ -54,4 +54,10 @@ EffectFrameSettings LimitEffectFrameSettings(EffectFrameSettings settings);
 bool BuildEffectFrames(const TBitmap& source, const EffectFrameSettings& settings, TNoiseRandom& noise,
                        TGIFImage& animation, const ProgressHandler& progress = {});
 
+// The picture an effect made for a frame whose pixels of colour `key` are
+// see-through (clNone: none): those pixels get the key back, and no other
+// pixel keeps it, so the frame stays see-through exactly where it was. The
+// result is 8-bit, mapped by `mapping`, with the key in its palette once.
+TBitmap WithSeeThroughKept(const TBitmap& effected, const TBitmap& source, TColor key, ColorMapping mapping);
+
 } // namespace korbelt::effects
