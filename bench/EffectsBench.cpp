@@ -26,6 +26,7 @@ using effects::TNoiseRandom;
 constexpr const char* kConvert = "/usr/bin/convert";
 constexpr int kSide = 2000;
 constexpr int kStrength = 50;
+constexpr double kLongCommand = 2.0; // seconds
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -131,7 +132,9 @@ int ReportEffectFilters(int reps) {
     std::printf(
         "\nEffect filters at strength %d (the wizard's mapping) on a %d x %d picture: ours in-process\n"
         "(a 24-bit copy of the picture and the filter), median of %d runs, against %s as a whole\n"
-        "command; \"net\" leaves out convert's own reading and writing (`convert in.ppm out.ppm`).\n"
+        "command (once when it takes over 2 s); \"net\" leaves out convert's own reading and writing\n"
+        "(`convert in.ppm out.ppm`). ImageMagick runs with its own threads (OpenMP), ours on one\n"
+        "thread except the twist.\n"
         "Ratios are ImageMagick's time over ours: above 1 we are faster.\n\n",
         kStrength, kSide, kSide, reps, kConvert);
     std::vector<double> noop;
@@ -152,7 +155,9 @@ int ReportEffectFilters(int reps) {
                 image.SetPicture(source);
                 image.EffectByIndex(index, kStrength);
             }));
-            theirs.push_back(CommandSeconds(command));
+            // A command that takes seconds varies little between runs: once is enough to keep the bench
+            // short.
+            if (theirs.empty() || theirs.front() < kLongCommand) theirs.push_back(CommandSeconds(command));
         }
         const double oursMs = Median(ours) * 1000, imMs = Median(theirs) * 1000;
         const double netMs = std::max(imMs - noopMs, 0.0);
