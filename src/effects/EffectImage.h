@@ -20,7 +20,7 @@ const std::array<const char*, kEffectCount>& EffectNames();
 int EffectIndexByName(std::string_view name);
 
 class TEffectImage {
-  public:
+public:
     explicit TEffectImage(TNoiseRandom& noise) : noise_(noise) {}
     TBitmap& Picture() { return picture_; }
     // The picture becomes a (copy-on-write) copy of `source`, converted to 24 bits.
@@ -28,7 +28,7 @@ class TEffectImage {
     // The row of the effect table for `index` with strength `c`; any other index changes nothing.
     void EffectByIndex(int index, int c);
 
-  private:
+private:
     TNoiseRandom& noise_;
     TBitmap picture_;
 };
