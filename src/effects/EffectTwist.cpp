@@ -58,6 +58,13 @@ inline uint8_t RoundToByte(float v) {
     return uint8_t(int(shifted - kShift));
 }
 
+// Where a destination pixel reads: two source rows, two byte offsets, and the weights.
+struct Sample {
+    const uint8_t* rows[2];
+    int columns[2];
+    float wx[2], wy[2];
+};
+
 } // namespace
 
 void Effect_Twist(TBitmap& picture, int amount) {
@@ -71,10 +78,13 @@ void Effect_Twist(TBitmap& picture, int amount) {
     const float a = float(amount);
     // Every destination pixel reads the untouched source only: the rows can go in bands side by side.
     ForRowBands(width, height, [&](int firstRow, int endRow) {
+        // A row is done in two sweeps: first every sample point (the maths
+        // library's work), then the reads of the source, which then follow
+        // one another closely enough for their cache misses to overlap.
+        std::vector<Sample> samples(static_cast<size_t>(width));
         for (int y = firstRow; y < endRow; ++y) {
-            uint8_t* dst = out[size_t(y)];
             const float dy = float(y) - cy;
-            for (int x = 0; x < width; ++x, dst += 3) {
+            for (int x = 0; x < width; ++x) {
                 const float dx = float(x) - cx;
                 const float dx2 = dx * dx, dy2 = dy * dy;
                 const float r = std::sqrt(dx2 + dy2);
@@ -94,18 +104,28 @@ void Effect_Twist(TBitmap& picture, int amount) {
                     sy = cy + rs;
                 }
                 const Axis ax = SampleAxis(sx, width), ay = SampleAxis(sy, height);
-                const uint8_t* p00 = in[size_t(ay.index[0])] + ax.index[0] * 3;
-                const uint8_t* p01 = in[size_t(ay.index[1])] + ax.index[0] * 3;
-                const uint8_t* p10 = in[size_t(ay.index[0])] + ax.index[1] * 3;
-                const uint8_t* p11 = in[size_t(ay.index[1])] + ax.index[1] * 3;
+                Sample& s = samples[size_t(x)];
+                s.rows[0] = in[size_t(ay.index[0])];
+                s.rows[1] = in[size_t(ay.index[1])];
+                s.columns[0] = ax.index[0] * 3;
+                s.columns[1] = ax.index[1] * 3;
+                s.wx[0] = ax.weight[0], s.wx[1] = ax.weight[1];
+                s.wy[0] = ay.weight[0], s.wy[1] = ay.weight[1];
+            }
+            uint8_t* dst = out[size_t(y)];
+            for (const Sample& s : samples) {
+                const uint8_t* p00 = s.rows[0] + s.columns[0];
+                const uint8_t* p01 = s.rows[1] + s.columns[0];
+                const uint8_t* p10 = s.rows[0] + s.columns[1];
+                const uint8_t* p11 = s.rows[1] + s.columns[1];
                 for (int c = 0; c < 3; ++c) {
                     // (i, j) = (0, 0), (0, 1), (1, 0), (1, 1): each term (v * wx) * wy, added in that order.
                     float sum = 0;
-                    sum = sum + (float(p00[c]) * ax.weight[0]) * ay.weight[0];
-                    sum = sum + (float(p01[c]) * ax.weight[0]) * ay.weight[1];
-                    sum = sum + (float(p10[c]) * ax.weight[1]) * ay.weight[0];
-                    sum = sum + (float(p11[c]) * ax.weight[1]) * ay.weight[1];
-                    dst[c] = RoundToByte(sum);
+                    sum = sum + (float(p00[c]) * s.wx[0]) * s.wy[0];
+                    sum = sum + (float(p01[c]) * s.wx[0]) * s.wy[1];
+                    sum = sum + (float(p10[c]) * s.wx[1]) * s.wy[0];
+                    sum = sum + (float(p11[c]) * s.wx[1]) * s.wy[1];
+                    *dst++ = RoundToByte(sum);
                 }
             }
         }
