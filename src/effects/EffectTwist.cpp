@@ -1,9 +1,11 @@
 // The twist turns each pixel's sample point about the centre by an angle that
 // grows with its distance. All of it is single precision, each step rounded
-// to float as written: the library is built without contracting a * b + c
+// to float as written; the library is built without contracting a * b + c
 // into fused operations, so the bytes do not depend on the instructions the
-// compiler picks (only the maths library's sine, cosine and arctangent could
-// differ by a last bit between systems).
+// compiler picks. The arctangent, sine and cosine are taken in double
+// precision and rounded to float: the maths library's float versions can be
+// a unit or two in the last place off (a byte in some 25000 changed by one),
+// while rounded from double they are the nearest floats.
 #include "EffectFilters.h"
 
 #include "PixelRows.h"
@@ -58,6 +60,10 @@ inline uint8_t RoundToByte(float v) {
     return uint8_t(int(shifted - kShift));
 }
 
+inline float Float(double v) {
+    return static_cast<float>(v);
+}
+
 // Where a destination pixel reads: two source rows, two byte offsets, and the weights.
 struct Sample {
     const uint8_t* rows[2];
@@ -94,12 +100,12 @@ void Effect_Twist(TBitmap& picture, int amount) {
                     if (dx == 0)
                         theta = dy > 0 ? kHalfPi : -kHalfPi;
                     else {
-                        theta = std::atan(dy / dx);
+                        theta = Float(std::atan(double(dy / dx)));
                         if (dx < 0) theta = theta + kPi;
                     }
                     const float turn = r / a;
                     const float phi = (theta - turn) + kHalfPi;
-                    const float rc = r * std::cos(phi), rs = r * std::sin(phi);
+                    const float rc = r * Float(std::cos(double(phi))), rs = r * Float(std::sin(double(phi)));
                     sx = cx + rc;
                     sy = cy + rs;
                 }
