@@ -2,12 +2,12 @@
 // grows with its distance. All of it is single precision, each step rounded
 // to float as written; the library is built without contracting a * b + c
 // into fused operations, so the bytes do not depend on the instructions the
-// compiler picks. The arctangent, sine and cosine are taken in double
-// precision and rounded to float: the maths library's float versions can be
-// a unit or two in the last place off (a byte in some 25000 changed by one),
-// while rounded from double they are the nearest floats.
+// compiler picks. The arctangent, sine and cosine are the nearest floats,
+// worked out in double precision: the maths library's float versions can be
+// a unit or two in the last place off (a byte in some 25000 changed by one).
 #include "EffectFilters.h"
 
+#include "NearestTrig.h"
 #include "PixelRows.h"
 #include "RowBands.h"
 
@@ -105,7 +105,8 @@ void Effect_Twist(TBitmap& picture, int amount) {
                     }
                     const float turn = r / a;
                     const float phi = (theta - turn) + kHalfPi;
-                    const float rc = r * Float(std::cos(double(phi))), rs = r * Float(std::sin(double(phi)));
+                    const SinCos turned = NearestSinCos(phi);
+                    const float rc = r * turned.cos, rs = r * turned.sin;
                     sx = cx + rc;
                     sy = cy + rs;
                 }

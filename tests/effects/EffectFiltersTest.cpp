@@ -1,12 +1,16 @@
 // The filters against an independent working of their rules (the Python
 // script in reference/), and the edge cases the rules single out.
 #include "effects/EffectFilters.h"
+#include "effects/NearestTrig.h"
 #include "EffectTestPictures.h"
 #include "platform/picture/Palettes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 
 using namespace korbelt;
@@ -318,4 +322,25 @@ TEST(EffectFilters, EveryFilterCopesWithTinyPicturesAndOtherFormats) {
     lighter.SetPalette({{10, 20, 200, 0}});
     Effect_Lightness(lighter, 255);
     EXPECT_EQ(lighter.Pixel(0, 0), clWhite);
+}
+
+TEST(EffectFilters, TwistSineAndCosineAreTheNearestFloats) {
+    int differ = 0;
+    const auto check = [&](float angle) {
+        const SinCos got = NearestSinCos(angle);
+        const float sine = float(std::sin(double(angle))), cosine = float(std::cos(double(angle)));
+        if (std::memcmp(&got.sin, &sine, sizeof sine) != 0 || std::memcmp(&got.cos, &cosine, sizeof cosine) != 0)
+            if (++differ <= 5) ADD_FAILURE() << std::hexfloat << angle << ": " << got.sin << ", " << got.cos;
+    };
+    // The angles a twist meets: |r / A| up to the half diagonal of the largest picture.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> angles(-50000.f, 50000.f), small(-8.f, 8.f);
+    for (int i = 0; i < 300000; ++i) check(angles(random)), check(small(random));
+    // Next to whole quarter turns, where the reduction cancels most.
+    for (int k = -20000; k <= 20000; ++k) {
+        float a = float(k * 1.5707963267948966);
+        check(a), check(std::nextafter(a, 1e9f)), check(std::nextafter(a, -1e9f));
+    }
+    for (float a : {0.f, -0.f, 1e-30f, -1e-7f}) check(a);
+    EXPECT_EQ(differ, 0);
 }
