@@ -21,7 +21,10 @@ inline SinCos NearestSinCos(float angle) {
     constexpr double kPio2Part2 = 6.07710050630396597660e-11;
     constexpr double kPio2Part3 = 2.02226624879595063154e-21;
     const double x = angle;
-    const double k = std::nearbyint(x * kTwoOverPi);
+    // The nearest whole number of quarter turns: adding and taking away 1.5 * 2^52
+    // rounds as nearbyint does (for |x| < 2^50), without a library call.
+    constexpr double kRound = 6755399441055744.0;
+    const double k = (x * kTwoOverPi + kRound) - kRound;
     // The angle less k quarter turns: |r| <= pi / 4.
     const double r = ((x - k * kPio2Part1) - k * kPio2Part2) - k * kPio2Part3;
     const double z = r * r;
