@@ -23,6 +23,7 @@ class TEffectImage {
 public:
     explicit TEffectImage(TNoiseRandom& noise) : noise_(noise) {}
     TBitmap& Picture() { return picture_; }
+    const TBitmap& Picture() const { return picture_; }
     // The picture becomes a (copy-on-write) copy of `source`, converted to 24 bits.
     void SetPicture(const TBitmap& source);
     // The row of the effect table for `index` with strength `c`; any other index changes nothing.
