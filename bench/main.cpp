@@ -6,10 +6,12 @@
 //
 //   korbelt-bench [--reps N] [--no-memory] [FILE.gif | DIR]...
 //   korbelt-bench [--reps N] --reduction      (colour reduction alone)
+//   korbelt-bench --effects      (the effect filters against ImageMagick alone)
 //
 // Without paths it measures every GIF in build/bench-data, which
 // korbelt-bench-data fills (`make bench` runs it first).
 #include "Contenders.h"
+#include "EffectsBench.h"
 #include "GifFrames.h"
 #include "ReductionBench.h"
 #include "UndoBench.h"
@@ -73,6 +75,7 @@ std::vector<std::string> GifsIn(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0) return RunPeakChild(argv[2], argv[3]);
+    if (argc == 2 && std::strcmp(argv[1], "--effects") == 0) return ReportEffectFilters(3);
 
     int reps = 5;
     bool memory = true;
@@ -179,5 +182,6 @@ int main(int argc, char** argv) {
     }
     ReportUndoSnapshots(files, reps);
     ReportColorReduction(reps);
+    ReportEffectFilters(std::min(reps, 3));
     return status;
 }

@@ -23,6 +23,11 @@ private:
 
 int ClipToByte(int v);
 
+// The 8-bit value the trace compares pixels by: the index of the halftone
+// palette's entry nearest to the colour (squared distance, the lowest index on
+// a tie, as NearestPaletteIndex finds it), without a search of every entry.
+uint8_t HalftoneIndex(uint8_t red, uint8_t green, uint8_t blue);
+
 // Shrinks `source` into `target` (both 24-bit; the target's size is the wanted size)
 // with 15-bit fixed-point bilinear weights.
 void SmoothShrink(const TBitmap& source, TBitmap& target);
@@ -39,6 +44,7 @@ void Effect_Saturation(TBitmap& picture, int amount);
 void Effect_Mosaic(TBitmap& picture, int size);
 void Effect_Twist(TBitmap& picture, int amount);
 void Effect_Tile(TBitmap& picture, int count);
+// Black along the borders where the colours, mapped to the halftone palette, change.
 void Effect_Trace(TBitmap& picture, int passes);
 void Effect_Solorize(TBitmap& picture, int threshold);
 void Effect_Posterize(TBitmap& picture, int amount);

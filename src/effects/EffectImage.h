@@ -23,6 +23,7 @@ class TEffectImage {
 public:
     explicit TEffectImage(TNoiseRandom& noise) : noise_(noise) {}
     TBitmap& Picture() { return picture_; }
+    const TBitmap& Picture() const { return picture_; }
     // The picture becomes a (copy-on-write) copy of `source`, converted to 24 bits.
     void SetPicture(const TBitmap& source);
     // The row of the effect table for `index` with strength `c`; any other index changes nothing.
@@ -49,8 +50,15 @@ EffectFrameSettings LimitEffectFrameSettings(EffectFrameSettings settings);
 // one frame per step, each made from the untouched source with the step's
 // strength; every frame gets DelayMs = Round(duration) * 10. `progress` hears
 // (Running, percent) after each frame; throwing EAbort from it stops the build
-// and keeps what was built. `source` must be 24-bit.
-void BuildEffectFrames(const TBitmap& source, const EffectFrameSettings& settings, TNoiseRandom& noise,
+// and keeps what was built (their delays set, a reversed build without the
+// source frame) and the result is false. `source` must be 24-bit.
+bool BuildEffectFrames(const TBitmap& source, const EffectFrameSettings& settings, TNoiseRandom& noise,
                        TGIFImage& animation, const ProgressHandler& progress = {});
+
+// The picture an effect made for a frame whose pixels of colour `key` are
+// see-through (clNone: none): those pixels get the key back, and no other
+// pixel keeps it, so the frame stays see-through exactly where it was. The
+// result is 8-bit, mapped by `mapping`, with the key in its palette once.
+TBitmap WithSeeThroughKept(const TBitmap& effected, const TBitmap& source, TColor key, ColorMapping mapping);
 
 } // namespace korbelt::effects
