@@ -4,10 +4,12 @@
 // median of several runs in megapixels per second, with the ratio ours/giflib.
 //
 //   korbelt-bench [--reps N] [--no-memory] [FILE.gif | DIR]...
+//   korbelt-bench --effects      (the effect filters against ImageMagick alone)
 //
 // Without paths it measures every GIF in build/bench-data, which
 // korbelt-bench-data fills (`make bench` runs it first).
 #include "Contenders.h"
+#include "EffectsBench.h"
 #include "GifFrames.h"
 #include "UndoBench.h"
 
@@ -70,6 +72,7 @@ std::vector<std::string> GifsIn(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0) return RunPeakChild(argv[2], argv[3]);
+    if (argc == 2 && std::strcmp(argv[1], "--effects") == 0) return ReportEffectFilters(3);
 
     int reps = 5;
     bool memory = true;
@@ -173,5 +176,6 @@ int main(int argc, char** argv) {
         }
     }
     ReportUndoSnapshots(files, reps);
+    ReportEffectFilters(std::min(reps, 3));
     return status;
 }

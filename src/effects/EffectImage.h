@@ -20,7 +20,7 @@ const std::array<const char*, kEffectCount>& EffectNames();
 int EffectIndexByName(std::string_view name);
 
 class TEffectImage {
-public:
+  public:
     explicit TEffectImage(TNoiseRandom& noise) : noise_(noise) {}
     TBitmap& Picture() { return picture_; }
     // The picture becomes a (copy-on-write) copy of `source`, converted to 24 bits.
@@ -28,7 +28,7 @@ public:
     // The row of the effect table for `index` with strength `c`; any other index changes nothing.
     void EffectByIndex(int index, int c);
 
-private:
+  private:
     TNoiseRandom& noise_;
     TBitmap picture_;
 };
@@ -49,8 +49,9 @@ EffectFrameSettings LimitEffectFrameSettings(EffectFrameSettings settings);
 // one frame per step, each made from the untouched source with the step's
 // strength; every frame gets DelayMs = Round(duration) * 10. `progress` hears
 // (Running, percent) after each frame; throwing EAbort from it stops the build
-// and keeps what was built. `source` must be 24-bit.
-void BuildEffectFrames(const TBitmap& source, const EffectFrameSettings& settings, TNoiseRandom& noise,
+// and keeps what was built (their delays set, a reversed build without the
+// source frame) and the result is false. `source` must be 24-bit.
+bool BuildEffectFrames(const TBitmap& source, const EffectFrameSettings& settings, TNoiseRandom& noise,
                        TGIFImage& animation, const ProgressHandler& progress = {});
 
 } // namespace korbelt::effects

@@ -295,8 +295,9 @@ bool TForm1::BuildFrames() {
             Release();
         }
     }};
+    bool complete = false;
     try {
-        effects::BuildEffectFrames(source_, settings, noise_, *animation_,
+        complete = effects::BuildEffectFrames(source_, settings, noise_, *animation_,
                                    [this](ProgressStage, int percent, const std::string&) {
                                        Progress->setValue(percent);
                                        // The editor and this window stay usable while frames are built.
@@ -306,7 +307,7 @@ bool TForm1::BuildFrames() {
     } catch (const EAbort&) {
         return false;
     }
-    return !stopRequested_;
+    return complete && !stopRequested_;
 }
 
 void TForm1::PlayBtnClick() {
