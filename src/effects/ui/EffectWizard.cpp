@@ -235,6 +235,9 @@ void TForm1::FormShow() {
     animation_->AppendFrame(&source_);
     Image->SetImage(animation_.get());
     UpdatePlayerButtons();
+    // Focus in the list would mark its first effect as if it were chosen
+    // while none is; the list is picked from with the mouse or by Tab.
+    fc1->setFocus();
 }
 
 void TForm1::Release() {
