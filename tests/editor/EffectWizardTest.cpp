@@ -329,6 +329,30 @@ private slots:
         f.BitBtn2Click();
     }
 
+    // A language that names a sixteenth entry shows it; it applies no effect,
+    // so its frames are plain copies of the source.
+    void aSixteenthEntryOfTheLanguageCopiesTheSource() {
+        ScriptedUi ui;
+        auto w = Start(ui, 1);
+        QVERIFY(w);
+        QTemporaryDir program;
+        WriteLanguageFile(program, "[EN]\n150=Effekte\n166=Heller\n176=Nichts\n");
+        w->ProgramFolder = program.path();
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
+        TForm1& f = OpenWizard(*w);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Effekte"));
+        auto* list = Child<QListWidget>(f, "list");
+        QCOMPARE(list->count(), 16);
+        QCOMPARE(list->item(6)->text(), QStringLiteral("Heller"));
+        QCOMPARE(list->item(15)->text(), QStringLiteral("Nichts"));
+        Enter(f, {15, 2, 100, 1, false});
+        Child<QToolButton>(f, "PlayBtn")->click();
+        const TGIFImage& shown = Child<TGIFPlayer>(f, "Image")->Image();
+        QCOMPARE(shown.FrameCount(), 3);
+        for (int i = 0; i < 3; ++i) QCOMPARE(Rgb(shown.FrameAt(i)), QStringLiteral("200,100,0"));
+        f.BitBtn2Click();
+    }
+
     // The steps through the built frames wrap around, as the player loops.
     void stepButtonsMoveThroughTheFrames() {
         ScriptedUi ui;
