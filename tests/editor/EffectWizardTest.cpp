@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -97,6 +98,8 @@ private slots:
         QVERIFY(!Child<TForm1>(*w, "Form1")->isVisible()); // created hidden at start-up
         TForm1& f = OpenWizard(*w);
         QVERIFY(f.isVisible());
+        // Not smaller than 400 x 200, nor than its controls need.
+        QCOMPARE(f.minimumSize(), f.minimumSize().expandedTo(QSize(400, 200)).expandedTo(f.layout()->totalMinimumSize()));
         QVERIFY(!w->HasUndoSnapshot());
         QVERIFY(!w->IsModified);
         QCOMPARE(f.windowTitle(), w->Texts.Text(150));

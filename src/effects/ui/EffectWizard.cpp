@@ -211,6 +211,9 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Shown by the program, not brought back by the window system.
     if (event->spontaneous()) return;
+    // Never below 400 x 200, nor below what the controls need with the texts
+    // of the language now loaded: squeezed further, the options would overlap.
+    setMinimumSize(layout()->totalMinimumSize().expandedTo(QSize(400, 200)));
     if (!centred_) {
         centred_ = true;
         if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
