@@ -313,6 +313,37 @@ private slots:
         QCOMPARE(w->Document->FrameCount(), 2);
     }
 
+    // Effect manager on another frame while frames are built: the build
+    // stops and the wizard starts over with the new frame; Cancel after that
+    // opening wins over it.
+    void openingAgainWhileBuildingStartsOver() {
+        ScriptedUi ui;
+        auto w = Start(ui, 1);
+        QVERIFY(w);
+        TForm1& f = OpenWizard(*w);
+        TGIFPlayer* player = Child<TGIFPlayer>(f, "Image");
+        Enter(f, {kLightness, 100, 100, 1, false});
+        WhileBusy(&f, [&] {
+            w->SelectFrame(0, true);
+            w->CommandAction(QStringLiteral("Effects1"))->trigger();
+        });
+        Child<QToolButton>(f, "PlayBtn")->click();
+        QVERIFY(f.isVisible());
+        QVERIFY(!f.IsBuilding());
+        QCOMPARE(f.WizardAnimation()->FrameCount(), 1);
+        QCOMPARE(player->Image().FrameCount(), 1);
+        QCOMPARE(Rgb(player->Image().FrameAt(0)), QStringLiteral("0,0,0"));
+        QVERIFY(!player->Animate());
+
+        WhileBusy(&f, [&] {
+            w->CommandAction(QStringLiteral("Effects1"))->trigger();
+            f.BitBtn2Click();
+        });
+        Child<QToolButton>(f, "PlayBtn")->click();
+        QVERIFY(!f.isVisible());
+        QVERIFY(!f.WizardAnimation());
+    }
+
     // The form's own keys: F9 and Enter play, Esc stops.
     void keysPlayAndStop() {
         ScriptedUi ui;

@@ -192,13 +192,19 @@ TForm1::TForm1(QWidget* parent, effects::TNoiseRandom& noise)
 TForm1::~TForm1() = default;
 
 void TForm1::Open(const TBitmap& picture) {
-    if (!building_) {
-        // A copy shares the pixels until it is converted, and the
-        // conversion makes the wizard's own: the frame is never written.
-        source_ = picture;
-        source_.SetPixelFormat(PixelFormat::pf24bit);
-        // The frames made from it are plain pictures: no colour of the frame is see-through in them.
-        source_.SetTransparent(false);
+    // A copy shares the pixels until it is converted, and the conversion
+    // makes the wizard's own: the frame is never written.
+    TBitmap source = picture;
+    source.SetPixelFormat(PixelFormat::pf24bit);
+    // The frames made from it are plain pictures: no colour of the frame is see-through in them.
+    source.SetTransparent(false);
+    if (building_) {
+        // The build reads the old picture and fills the old frames: it is
+        // stopped, and the wizard starts over with the new picture once it has unwound.
+        pendingSource_ = std::move(source);
+        stopRequested_ = true;
+    } else {
+        source_ = std::move(source);
         FrameNo->setText(QStringLiteral("0"));
         if (isVisible()) FormShow(); // showing a shown window does not run it
     }
@@ -233,6 +239,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormShow() {
+    if (building_) return; // the frames are in use: the end of the build opens again
     Image->SetAnimate(false);
     animation_ = std::make_unique<TGIFImage>();
     animation_->AppendFrame(&source_);
@@ -248,6 +255,7 @@ void TForm1::Release() {
         // The frames are being appended to: they go once the build has stopped.
         stopRequested_ = true;
         releasePending_ = true;
+        pendingSource_.reset(); // closed after an opening: it stays closed
         return;
     }
     Image->SetAnimate(false);
@@ -296,7 +304,14 @@ bool TForm1::BuildFrames() {
     SetBuilding(true);
     const BuildingScope scope{[this] {
         SetBuilding(false);
-        if (releasePending_) {
+        if (pendingSource_) {
+            // Opened again meanwhile: that opening's picture, whatever came before it.
+            source_ = std::move(*pendingSource_);
+            pendingSource_.reset();
+            releasePending_ = false;
+            FrameNo->setText(QStringLiteral("0"));
+            FormShow();
+        } else if (releasePending_) {
             releasePending_ = false;
             Release();
         }

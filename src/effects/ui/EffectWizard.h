@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -51,7 +52,7 @@ public:
     // Opens the wizard on `picture` (the current frame's bitmap). The wizard
     // keeps a copy converted to 24 bits, so the frame may change or go away
     // while it is open. Opening it again while it is open starts over with
-    // the new picture, unless frames are being built.
+    // the new picture; frames being built for Play are stopped first.
     void Open(const TBitmap& picture);
     // The copy of the picture the effects start from.
     const TBitmap& WizardSource() const { return source_; }
@@ -105,6 +106,7 @@ private:
     bool building_ = false;
     bool stopRequested_ = false;
     bool releasePending_ = false; // closed while building: released when the build unwinds
+    std::optional<TBitmap> pendingSource_; // opened again while building: opened when the build unwinds
     bool centred_ = false;
 };
 
