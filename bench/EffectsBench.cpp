@@ -26,6 +26,7 @@ using effects::TNoiseRandom;
 constexpr const char* kConvert = "/usr/bin/convert";
 constexpr int kSide = 2000;
 constexpr int kStrength = 50;
+constexpr double kLongCommand = 2.0; // seconds
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -33,8 +34,7 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-template <typename F>
-double Seconds(F&& f) {
+template <typename F> double Seconds(F&& f) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -129,17 +129,21 @@ int ReportEffectFilters(int reps) {
     const TBitmap source = TestPicture(kSide);
     WritePpm(source, in);
 
-    std::printf("\nEffect filters at strength %d (the wizard's mapping) on a %d x %d picture: ours in-process\n"
-                "(a 24-bit copy of the picture and the filter), median of %d runs, against %s as a whole\n"
-                "command; \"net\" leaves out convert's own reading and writing (`convert in.ppm out.ppm`).\n"
-                "Ratios are ImageMagick's time over ours: above 1 we are faster.\n\n",
-                kStrength, kSide, kSide, reps, kConvert);
+    std::printf(
+        "\nEffect filters at strength %d (the wizard's mapping) on a %d x %d picture: ours in-process\n"
+        "(a 24-bit copy of the picture and the filter), median of %d runs, against %s as a whole\n"
+        "command (once when it takes over 2 s); \"net\" leaves out convert's own reading and writing\n"
+        "(`convert in.ppm out.ppm`). ImageMagick runs with its own threads (OpenMP), ours on one\n"
+        "thread except the twist.\n"
+        "Ratios are ImageMagick's time over ours: above 1 we are faster.\n\n",
+        kStrength, kSide, kSide, reps, kConvert);
     std::vector<double> noop;
-    for (int i = 0; i < reps; ++i) noop.push_back(CommandSeconds(std::string(kConvert) + " " + in + " " + out));
+    for (int i = 0; i < reps; ++i)
+        noop.push_back(CommandSeconds(std::string(kConvert) + " " + in + " " + out));
     const double noopMs = Median(noop) * 1000;
     std::printf("convert no-op: %.0f ms\n\n", noopMs);
-    std::printf("%-16s %-14s %-58s %9s %9s %9s %7s %7s\n", "filter", "amount", "ImageMagick", "ours ms", "IM ms",
-                "IM net", "raw", "net");
+    std::printf("%-16s %-14s %-58s %9s %9s %9s %7s %7s\n", "filter", "amount", "ImageMagick", "ours ms",
+                "IM ms", "IM net", "raw", "net");
     TNoiseRandom noise;
     for (int index = 0; index < kEffectCount; ++index) {
         const Peer& peer = kPeers[index];
@@ -151,13 +155,15 @@ int ReportEffectFilters(int reps) {
                 image.SetPicture(source);
                 image.EffectByIndex(index, kStrength);
             }));
-            theirs.push_back(CommandSeconds(command));
+            // A command that takes seconds varies little between runs: once is enough to keep the bench
+            // short.
+            if (theirs.empty() || theirs.front() < kLongCommand) theirs.push_back(CommandSeconds(command));
         }
         const double oursMs = Median(ours) * 1000, imMs = Median(theirs) * 1000;
         const double netMs = std::max(imMs - noopMs, 0.0);
         if (imMs < 0) {
-            std::printf("%-16s %-14s %-58s %9.1f %9s\n", EffectNames()[size_t(index)], peer.amount, peer.options,
-                        oursMs, "failed");
+            std::printf("%-16s %-14s %-58s %9.1f %9s\n", EffectNames()[size_t(index)], peer.amount,
+                        peer.options, oursMs, "failed");
             continue;
         }
         std::printf("%-16s %-14s %-58.58s %9.1f %9.1f %9.1f %6.2fx %6.2fx\n", EffectNames()[size_t(index)],
@@ -168,13 +174,15 @@ int ReportEffectFilters(int reps) {
     // The wizard's heaviest build: 100 frames of twist up to strength 100 on 640 x 480.
     const TBitmap frame = TestPicture(640);
     TBitmap picture(640, 480, PixelFormat::pf24bit);
-    for (int y = 0; y < 480; ++y) std::copy_n(frame.ConstScanLine(y), 640 * 3, picture.ScanLine(y));
+    for (int y = 0; y < 480; ++y)
+        std::copy_n(frame.ConstScanLine(y), 640 * 3, picture.ScanLine(y));
     TGIFImage animation;
     const double build = Seconds([&] {
         effects::BuildEffectFrames(picture, {10, 100, 100, 10, false}, noise, animation);
     });
-    std::printf("\nEffect wizard: 100 frames of twist (strengths 1 .. 100) on 640 x 480: %.2f s (%d frames)\n", build,
-                animation.FrameCount());
+    std::printf(
+        "\nEffect wizard: 100 frames of twist (strengths 1 .. 100) on 640 x 480: %.2f s (%d frames)\n", build,
+        animation.FrameCount());
     fs::remove_all(dir);
     return 0;
 }

@@ -84,10 +84,19 @@ void Effect_AntiAlias(TBitmap& picture) {
     for (int y = 1; y < height - 1; ++y) {
         const uint8_t* above = rows[size_t(y - 1)];
         const uint8_t* below = rows[size_t(y + 1)];
-        uint8_t* cur = rows[size_t(y)];
-        // The left neighbour is the value just written: a serial loop.
-        for (int i = 3; i < (width - 1) * 3; ++i)
-            cur[i] = Average4(above[i], below[i], cur[i - 3], cur[i + 3]);
+        uint8_t* __restrict cur = rows[size_t(y)];
+        // The left neighbour is the value just written: a serial chain per
+        // channel, carried in registers rather than read back from memory.
+        unsigned left0 = cur[0], left1 = cur[1], left2 = cur[2];
+        for (int i = 3; i < (width - 1) * 3; i += 3) {
+            // The sum of the other three first, so each step waits for one add and one shift.
+            left0 = Average4(above[i], below[i], cur[i + 3], left0);
+            left1 = Average4(above[i + 1], below[i + 1], cur[i + 4], left1);
+            left2 = Average4(above[i + 2], below[i + 2], cur[i + 5], left2);
+            cur[i] = uint8_t(left0);
+            cur[i + 1] = uint8_t(left1);
+            cur[i + 2] = uint8_t(left2);
+        }
     }
 }
 

@@ -12,12 +12,12 @@ namespace korbelt::effects {
 // same operations give the same noise in every run. The editor owns one and
 // passes it to whatever adds noise.
 class TNoiseRandom {
-  public:
+public:
     // seed = seed * 134775813 + 1 (mod 2^32); the high 32 bits of seed * n: 0 .. n - 1.
     uint32_t NoiseRandom(uint32_t n);
     uint32_t Seed() const { return seed_; }
 
-  private:
+private:
     uint32_t seed_ = 0;
 };
 

@@ -20,7 +20,7 @@ const std::array<const char*, kEffectCount>& EffectNames();
 int EffectIndexByName(std::string_view name);
 
 class TEffectImage {
-  public:
+public:
     explicit TEffectImage(TNoiseRandom& noise) : noise_(noise) {}
     TBitmap& Picture() { return picture_; }
     // The picture becomes a (copy-on-write) copy of `source`, converted to 24 bits.
@@ -28,7 +28,7 @@ class TEffectImage {
     // The row of the effect table for `index` with strength `c`; any other index changes nothing.
     void EffectByIndex(int index, int c);
 
-  private:
+private:
     TNoiseRandom& noise_;
     TBitmap picture_;
 };
@@ -53,5 +53,11 @@ EffectFrameSettings LimitEffectFrameSettings(EffectFrameSettings settings);
 // source frame) and the result is false. `source` must be 24-bit.
 bool BuildEffectFrames(const TBitmap& source, const EffectFrameSettings& settings, TNoiseRandom& noise,
                        TGIFImage& animation, const ProgressHandler& progress = {});
+
+// The picture an effect made for a frame whose pixels of colour `key` are
+// see-through (clNone: none): those pixels get the key back, and no other
+// pixel keeps it, so the frame stays see-through exactly where it was. The
+// result is 8-bit, mapped by `mapping`, with the key in its palette once.
+TBitmap WithSeeThroughKept(const TBitmap& effected, const TBitmap& source, TColor key, ColorMapping mapping);
 
 } // namespace korbelt::effects

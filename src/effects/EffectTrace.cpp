@@ -27,6 +27,10 @@ struct HalftoneLookup {
     std::array<uint8_t, 766> grayOfSum{}; // best gray entry for b + g + r
     std::vector<Entry> others;            // default colours not repeated at a lower index
     std::vector<Entry> entries;           // the whole palette
+    // The default colours that can be nearest anywhere in a cell of 32 x 32 x 32 colours.
+    std::array<std::vector<uint8_t>, 512> cells; // indices into `others`
+    // No colour is further than 25 from a cube level on any axis.
+    static constexpr int kFurthestCube = 3 * 25 * 25;
 
     HalftoneLookup() {
         const auto& palette = HalftonePalette256();
@@ -53,6 +57,16 @@ struct HalftoneLookup {
                     repeated = true;
             if (!repeated) others.push_back(e);
         }
+        // A default colour further from every colour of a cell than the cube can ever be wins nowhere in it.
+        const auto axisGap = [](int v, int low) { return v < low ? low - v : v > low + 31 ? v - low - 31 : 0; };
+        for (int cell = 0; cell < 512; ++cell) {
+            const int r0 = (cell >> 6) * 32, g0 = (cell >> 3 & 7) * 32, b0 = (cell & 7) * 32;
+            for (size_t i = 0; i < others.size(); ++i) {
+                const Entry& e = others[i];
+                const int dr = axisGap(e.r, r0), dg = axisGap(e.g, g0), db = axisGap(e.b, b0);
+                if (dr * dr + dg * dg + db * db <= kFurthestCube) cells[size_t(cell)].push_back(uint8_t(i));
+            }
+        }
     }
 
     static int Distance(const Entry& e, int r, int g, int b) {
@@ -67,8 +81,8 @@ struct HalftoneLookup {
             if (d < bestDistance || (d == bestDistance && e.index < best)) best = e.index, bestDistance = d;
         };
         consider(entries[grayOfSum[size_t(r + g + b)]]);
-        for (const Entry& e : others)
-            consider(e);
+        for (uint8_t i : cells[size_t((r >> 5) << 6 | (g >> 5) << 3 | (b >> 5))])
+            consider(others[i]);
         return uint8_t(best);
     }
 };

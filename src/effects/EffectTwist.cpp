@@ -1,7 +1,9 @@
 // The twist turns each pixel's sample point about the centre by an angle that
 // grows with its distance. All of it is single precision, each step rounded
-// to float as written, so results are the same wherever the code runs (the
-// library is built without contracting a * b + c into fused operations).
+// to float as written: the library is built without contracting a * b + c
+// into fused operations, so the bytes do not depend on the instructions the
+// compiler picks (only the maths library's sine, cosine and arctangent could
+// differ by a last bit between systems).
 #include "EffectFilters.h"
 
 #include "PixelRows.h"

@@ -415,3 +415,99 @@ TEST(Tool, TransformVerbsRefuseWrongUsageAndUnreadableFiles) {
     }
     EXPECT_FALSE(fs::exists(out));
 }
+
+TEST(Tool, EffectVerbFiltersEveryFrameAndKeepsTheRest) {
+    TempDir dir;
+    const std::string in = MarkedAnimation(dir), out = (dir.path / "out.gif").string();
+    struct Case {
+        std::string name, strength;
+        std::string first, second;
+    };
+    const Case cases[] = {
+        // Lightness 2 x 50 takes red's green and blue from 0 to 100; the see-through blue stays.
+        {"lightness", "50", "3x2 at 0,0: (6464FF)BB BBB", "1x1 at 1,0: (6464FF)"},
+        // Solarize above an average of 0 turns red to cyan.
+        {"Solarize", "100", "3x2 at 0,0: (FFFF00)BB BBB", "1x1 at 1,0: (FFFF00)"},
+        {"Add-Mono-Noise", "0", "3x2 at 0,0: RBB BBB", "1x1 at 1,0: R"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.strength);
+        const Result r = RunTool({"effect", c.name, c.strength, in, out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        TGIFImage doc;
+        doc.ReadGifFile(out);
+        ASSERT_EQ(doc.FrameCount(), 2);
+        EXPECT_EQ(Picture(doc.FrameAt(0)), c.first);
+        EXPECT_EQ(Picture(doc.FrameAt(1)), c.second);
+        EXPECT_EQ(doc.FrameAt(0).DelayMs(), 100);
+        EXPECT_EQ(doc.FrameAt(1).DelayMs(), 200);
+        EXPECT_EQ(doc.FrameAt(0).TransparencyColor(), clBlue);
+        EXPECT_EQ(doc.FrameAt(0).CommentLines(), TextLines{"first"});
+        EXPECT_TRUE(doc.LoopOn());
+        EXPECT_EQ(doc.LoopCount(), 2);
+        EXPECT_EQ(doc.ClosingComment(), TextLines{"the end"});
+    }
+}
+
+TEST(Tool, EffectVerbKeepsTheKeyColourForSeeThroughPixelsOnly) {
+    TempDir dir;
+    // Two frames alike: white see-through, then light gray that more contrast turns white.
+    TGIFImage doc;
+    for (int i = 0; i < 2; ++i) {
+        TBitmap picture(2, 1, PixelFormat::pf8bit);
+        picture.SetPalette({QuadOf(clWhite), QuadOf(RGB(200, 200, 200))});
+        picture.ScanLine(0)[1] = 1;
+        doc.FrameAt(doc.AppendFrame(&picture)).SetTransparencyColor(clWhite);
+    }
+    doc.EncodeFrames();
+    const std::string in = (dir.path / "keyed.gif").string(), out = (dir.path / "out.gif").string();
+    doc.WriteGifFile(in);
+
+    ASSERT_EQ(RunTool({"effect", "contrast", "100", in, out}).code, 0);
+    TGIFImage result;
+    result.ReadGifFile(out);
+    const TBitmap& b = result.FrameAt(0).DecodedBitmap();
+    EXPECT_EQ(result.FrameAt(0).TransparencyColor(), clWhite);
+    EXPECT_EQ(b.Pixel(0, 0), clWhite) << "see-through before, see-through after";
+    const TColor shown = b.Pixel(1, 0);
+    EXPECT_NE(shown, clWhite) << "a visible pixel that became white would vanish";
+    EXPECT_GE(GetRValue(shown), 254);
+    EXPECT_GE(GetBValue(shown), 254);
+
+    // One noise sequence runs through the whole file: equal frames get different noise, equal runs equal files.
+    const std::string again = (dir.path / "again.gif").string();
+    ASSERT_EQ(RunTool({"effect", "add-color-noise", "100", in, out}).code, 0);
+    ASSERT_EQ(RunTool({"effect", "add-color-noise", "100", in, again}).code, 0);
+    TGIFImage first, second;
+    first.ReadGifFile(out);
+    second.ReadGifFile(again);
+    EXPECT_NE(first.FrameAt(0).DecodedBitmap().Pixel(1, 0), first.FrameAt(1).DecodedBitmap().Pixel(1, 0));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(first.FrameAt(i).DecodedBitmap().Pixel(1, 0), second.FrameAt(i).DecodedBitmap().Pixel(1, 0));
+    EXPECT_EQ(first.FrameAt(1).DecodedBitmap().Pixel(0, 0), clWhite);
+}
+
+TEST(Tool, EffectVerbRefusesWrongUsageAndUnreadableFiles) {
+    TempDir dir;
+    const std::string in = MarkedAnimation(dir), out = (dir.path / "out.gif").string();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"effect", "blur", "50", in, out}, 64, "unknown effect \"blur\" (gaussian-blur, split-blur"},
+        {{"effect", "twist", "101", in, out}, 64, "the strength must be from 0 to 100, not 101"},
+        {{"effect", "twist", "-1", in, out}, 64, "the strength must be from 0 to 100, not -1"},
+        {{"effect", "twist", "half", in, out}, 64, "the strength needs a whole number, not \"half\""},
+        {{"effect", "twist", "50", in}, 64, "effect needs NAME STRENGTH IN OUT"},
+        {{"effect", "twist", "50", (dir.path / "missing.gif").string(), out}, 2, "Cannot open file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        const Result r = RunTool(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out));
+}

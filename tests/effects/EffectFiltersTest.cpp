@@ -1,7 +1,7 @@
 // The filters against an independent working of their rules (the Python
 // script in reference/), and the edge cases the rules single out.
-#include "EffectTestPictures.h"
 #include "effects/EffectFilters.h"
+#include "EffectTestPictures.h"
 #include "platform/picture/Palettes.h"
 
 #include <gtest/gtest.h>
@@ -157,10 +157,10 @@ TEST(EffectFilters, NoiseIsTheSameInEveryRunOfTheSameOperations) {
 }
 
 TEST(EffectFilters, IdentityStrengthsKeepThePicture) {
-    const std::pair<const char*, int> cases[] = {
-        {"Saturation", 255}, {"Lightness", 0}, {"Darkness", 0}, {"Contrast", 0}, {"Mosaic", 1}, {"Mosaic", 0},
-        {"SplitBlur", 0},    {"Trace", 0},     {"Tile", 0},     {"Posterize", 1}, {"AddMonoNoise", 0},
-        {"Solorize", 255}};
+    const std::pair<const char*, int> cases[] = {{"Saturation", 255}, {"Lightness", 0},    {"Darkness", 0},
+                                                 {"Contrast", 0},     {"Mosaic", 1},       {"Mosaic", 0},
+                                                 {"SplitBlur", 0},    {"Trace", 0},        {"Tile", 0},
+                                                 {"Posterize", 1},    {"AddMonoNoise", 0}, {"Solorize", 255}};
     for (const auto& [filter, amount] : cases) {
         SCOPED_TRACE(std::string(filter) + " " + std::to_string(amount));
         TBitmap b = Noisy(9, 7);
@@ -172,7 +172,9 @@ TEST(EffectFilters, IdentityStrengthsKeepThePicture) {
 
 TEST(EffectFilters, PosterizeHoldsTheTopLevelAt255) {
     // A gray ramp: every byte value once, in each channel.
-    const auto ramp = [] { return Picture24(256, 1, [](int x, int, uint8_t* p) { p[0] = p[1] = p[2] = uint8_t(x); }); };
+    const auto ramp = [] {
+        return Picture24(256, 1, [](int x, int, uint8_t* p) { p[0] = p[1] = p[2] = uint8_t(x); });
+    };
     TBitmap by100 = ramp();
     Effect_Posterize(by100, 100);
     EXPECT_EQ(by100.ConstScanLine(0)[255 * 3], 255) << "3 x 100 is held at 255";
@@ -181,7 +183,8 @@ TEST(EffectFilters, PosterizeHoldsTheTopLevelAt255) {
     EXPECT_EQ(by100.ConstScanLine(0)[50 * 3], 0) << "0.5 rounds to the even 0";
     TBitmap by256 = ramp();
     Effect_Posterize(by256, 256);
-    for (int v = 0; v < 256; ++v) EXPECT_EQ(by256.ConstScanLine(0)[v * 3 + 1], v >= 129 ? 255 : 0) << v;
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(by256.ConstScanLine(0)[v * 3 + 1], v >= 129 ? 255 : 0) << v;
 }
 
 TEST(EffectFilters, MosaicBlocksTakeTheirTopLeftColour) {
@@ -190,7 +193,8 @@ TEST(EffectFilters, MosaicBlocksTakeTheirTopLeftColour) {
     Effect_Mosaic(b, 2);
     // Blocks 2 x 2, 1 x 2, 2 x 1 and 1 x 1 with their corners at (0, 0), (2, 0), (0, 2), (2, 2).
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(b.Pixel(x, y), source.Pixel(x - x % 2, y - y % 2)) << x << "," << y;
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(b.Pixel(x, y), source.Pixel(x - x % 2, y - y % 2)) << x << "," << y;
 }
 
 TEST(EffectFilters, TileNeedsTilesOfFivePixelsAndKeepsTheRemainder) {
@@ -247,9 +251,12 @@ TEST(EffectFilters, HalftoneIndexIsTheNearestPaletteEntry) {
     };
     for (int r = 0; r < 256; r += 5)
         for (int g = 0; g < 256; g += 5)
-            for (int b = 0; b < 256; b += 5) check(r, g, b);
-    for (int v = 0; v < 256; ++v) check(v, v, v); // the grays, where ties fall
-    for (const RGBQuad& e : palette) check(e.red, e.green, e.blue);
+            for (int b = 0; b < 256; b += 5)
+                check(r, g, b);
+    for (int v = 0; v < 256; ++v)
+        check(v, v, v); // the grays, where ties fall
+    for (const RGBQuad& e : palette)
+        check(e.red, e.green, e.blue);
 }
 
 TEST(EffectFilters, AntiAliasLeavesPicturesOfTwoPixelsAlone) {
@@ -270,9 +277,10 @@ TEST(EffectFilters, GaussianBlurWithNothingStillBlursOnce) {
 
 TEST(EffectFilters, EveryFilterCopesWithTinyPicturesAndOtherFormats) {
     const std::pair<const char*, int> filters[] = {
-        {"GaussianBlur", 2}, {"SplitBlur", 5}, {"AddMonoNoise", 30}, {"AddColorNoise", 30}, {"AntiAlias", 1},
-        {"Contrast", 90},    {"Lightness", 60}, {"Darkness", 60},    {"Saturation", 90},    {"Mosaic", 4},
-        {"Twist", 1},        {"Tile", 1},       {"Trace", 3},        {"Solorize", 90},      {"Posterize", 40}};
+        {"GaussianBlur", 2}, {"SplitBlur", 5}, {"AddMonoNoise", 30}, {"AddColorNoise", 30},
+        {"AntiAlias", 1},    {"Contrast", 90}, {"Lightness", 60},    {"Darkness", 60},
+        {"Saturation", 90},  {"Mosaic", 4},    {"Twist", 1},         {"Tile", 1},
+        {"Trace", 3},        {"Solorize", 90}, {"Posterize", 40}};
     for (const auto& [filter, amount] : filters)
         for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 4}, std::pair{4, 1}, std::pair{2, 2}}) {
             SCOPED_TRACE(std::string(filter) + " on " + std::to_string(w) + "x" + std::to_string(h));

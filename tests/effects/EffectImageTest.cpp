@@ -1,10 +1,11 @@
 // The wizard's effect table and its frame building, shared by the window and korbelt-tool.
-#include "EffectTestPictures.h"
 #include "effects/EffectImage.h"
+#include "EffectTestPictures.h"
 #include "platform/Errors.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,24 @@ TEST(EffectImage, NamesAreFoundWithoutRegardToCaseOrDashes) {
     EXPECT_STREQ(EffectNames()[0], "Gaussian Blur");
     EXPECT_STREQ(EffectNames()[13], "Solorize");
     EXPECT_STREQ(EffectNames()[14], "Posterize");
-    const std::pair<const char*, int> cases[] = {
-        {"Gaussian Blur", 0}, {"gaussian-blur", 0}, {"GAUSSIAN BLUR", 0}, {"Add-Color-Noise", 3}, {"antialias", 4},
-        {"Solorize", 13},     {"solarize", 13},     {"Solarize", 13},     {"posterize", 14},      {"Twist", 10},
-        {"", -1},             {"blur", -1},         {"gaussian_blur", -1}, {"Gaussian  Blur", -1}};
-    for (const auto& [name, index] : cases) EXPECT_EQ(EffectIndexByName(name), index) << '"' << name << '"';
-    for (int i = 0; i < kEffectCount; ++i) EXPECT_EQ(EffectIndexByName(EffectNames()[size_t(i)]), i);
+    const std::pair<const char*, int> cases[] = {{"Gaussian Blur", 0},
+                                                 {"gaussian-blur", 0},
+                                                 {"GAUSSIAN BLUR", 0},
+                                                 {"Add-Color-Noise", 3},
+                                                 {"antialias", 4},
+                                                 {"Solorize", 13},
+                                                 {"solarize", 13},
+                                                 {"Solarize", 13},
+                                                 {"posterize", 14},
+                                                 {"Twist", 10},
+                                                 {"", -1},
+                                                 {"blur", -1},
+                                                 {"gaussian_blur", -1},
+                                                 {"Gaussian  Blur", -1}};
+    for (const auto& [name, index] : cases)
+        EXPECT_EQ(EffectIndexByName(name), index) << '"' << name << '"';
+    for (int i = 0; i < kEffectCount; ++i)
+        EXPECT_EQ(EffectIndexByName(EffectNames()[size_t(i)]), i);
 }
 
 TEST(EffectImage, SetPictureWorksOnA24BitCopy) {
@@ -46,12 +59,12 @@ TEST(EffectImage, EachRowOfTheTableCallsItsFilterWithTheMappedStrength) {
         int times = 1;
     };
     const Case cases[] = {
-        {0, 2, "GaussianBlur", 2},   {1, 4, "SplitBlur", 4},       {2, 10, "AddMonoNoise", 30},
-        {3, 10, "AddColorNoise", 30}, {4, 3, "AntiAlias", 1, 3},   {5, 20, "Contrast", 60},
-        {6, 30, "Lightness", 60},    {7, 30, "Darkness", 60},      {8, 50, "Saturation", 128},
-        {8, 100, "Saturation", 0},   {9, 7, "Mosaic", 3},          {10, 50, "Twist", 101},
-        {10, 100, "Twist", 1},       {11, 37, "Tile", 3},          {12, 29, "Trace", 2},
-        {13, 50, "Solorize", 128},   {14, 50, "Posterize", 128},   {14, 100, "Posterize", 256},
+        {0, 2, "GaussianBlur", 2},    {1, 4, "SplitBlur", 4},     {2, 10, "AddMonoNoise", 30},
+        {3, 10, "AddColorNoise", 30}, {4, 3, "AntiAlias", 1, 3},  {5, 20, "Contrast", 60},
+        {6, 30, "Lightness", 60},     {7, 30, "Darkness", 60},    {8, 50, "Saturation", 128},
+        {8, 100, "Saturation", 0},    {9, 7, "Mosaic", 3},        {10, 50, "Twist", 101},
+        {10, 100, "Twist", 1},        {11, 37, "Tile", 3},        {12, 29, "Trace", 2},
+        {13, 50, "Solorize", 128},    {14, 50, "Posterize", 128}, {14, 100, "Posterize", 256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("index " + std::to_string(c.index) + ", c " + std::to_string(c.c));
@@ -60,7 +73,8 @@ TEST(EffectImage, EachRowOfTheTableCallsItsFilterWithTheMappedStrength) {
         image.SetPicture(Blocks(17, 16));
         image.EffectByIndex(c.index, c.c);
         TBitmap expected = Blocks(17, 16);
-        for (int i = 0; i < c.times; ++i) Apply(c.filter, expected, c.amount, ownNoise);
+        for (int i = 0; i < c.times; ++i)
+            Apply(c.filter, expected, c.amount, ownNoise);
         EXPECT_EQ(Hex(image.Picture()), Hex(expected));
         EXPECT_NE(Hex(image.Picture()), Hex(Blocks(17, 16))) << "the case shows nothing";
     }
@@ -92,7 +106,8 @@ Built Build(EffectFrameSettings settings, const ProgressHandler& progress = {}) 
     for (int i = 0; i < animation.FrameCount(); ++i) {
         const TBitmap& picture = animation.FrameAt(i).DecodedBitmap();
         const int blue = picture.Pixel(0, 0) >> 16 & 0xFF;
-        b.strengths.push_back(i == (settings.reverse ? animation.FrameCount() - 1 : 0) && blue == 0 ? -1 : blue / 2);
+        b.strengths.push_back(
+            i == (settings.reverse ? animation.FrameCount() - 1 : 0) && blue == 0 ? -1 : blue / 2);
         b.delays.push_back(animation.FrameAt(i).DelayMs());
     }
     return b;
@@ -108,10 +123,10 @@ TEST(EffectImage, BuildEffectFramesStepsTheStrength) {
     const Case cases[] = {
         {5, 100, false, {-1, 20, 40, 60, 80, 100}},
         {5, 100, true, {80, 60, 40, 20, 0, -1}},
-        {3, 1, false, {-1, 0, 1, 1}}, // Round(1/3), Round(2/3), 1
-        {2, 3, false, {-1, 2, 3}},    // Round(1.5) = 2, a half to even
+        {3, 1, false, {-1, 0, 1, 1}},    // Round(1/3), Round(2/3), 1
+        {2, 3, false, {-1, 2, 3}},       // Round(1.5) = 2, a half to even
         {4, 10, true, {8, 5, 2, 0, -1}}, // Round(7.5) = 8, Round(2.5) = 2
-        {150, 150, false, {}},        // both held at 100: checked below
+        {150, 150, false, {}},           // both held at 100: checked below
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.frames) + " frames to " + std::to_string(c.strength) +
@@ -125,7 +140,8 @@ TEST(EffectImage, BuildEffectFramesStepsTheStrength) {
             EXPECT_EQ(b.strengths[1], 1);
             EXPECT_EQ(b.strengths[100], 100);
         }
-        EXPECT_EQ(b.delays, std::vector<int>(b.strengths.size(), 100)) << "duration 10 is 0.1 s for every frame";
+        EXPECT_EQ(b.delays, std::vector<int>(b.strengths.size(), 100))
+            << "duration 10 is 0.1 s for every frame";
     }
 }
 
@@ -143,10 +159,11 @@ TEST(EffectImage, BuildEffectFramesLimitsTheDuration) {
 
 TEST(EffectImage, BuildEffectFramesReportsProgressAndStopsWhenAborted) {
     std::vector<int> percents;
-    const Built all = Build({-1, 4, 100, 10, false}, [&](ProgressStage stage, int percent, const std::string&) {
-        EXPECT_EQ(stage, ProgressStage::Running);
-        percents.push_back(percent);
-    });
+    const Built all =
+        Build({-1, 4, 100, 10, false}, [&](ProgressStage stage, int percent, const std::string&) {
+            EXPECT_EQ(stage, ProgressStage::Running);
+            percents.push_back(percent);
+        });
     EXPECT_TRUE(all.complete);
     EXPECT_EQ(percents, (std::vector<int>{25, 50, 75, 100}));
 
@@ -161,8 +178,9 @@ TEST(EffectImage, BuildEffectFramesReportsProgressAndStopsWhenAborted) {
         EXPECT_EQ(stopped.delays, std::vector<int>(stopped.strengths.size(), 100));
     }
     // Other errors are the caller's to show.
-    EXPECT_THROW(Build({-1, 4, 100, 10, false}, [](ProgressStage, int, const std::string&) { throw EReadError("x"); }),
-                 EReadError);
+    EXPECT_THROW(
+        Build({-1, 4, 100, 10, false}, [](ProgressStage, int, const std::string&) { throw EReadError("x"); }),
+        EReadError);
 }
 
 TEST(EffectImage, EveryEffectFrameStartsFromTheSource) {
@@ -177,4 +195,53 @@ TEST(EffectImage, EveryEffectFrameStartsFromTheSource) {
     image.EffectByIndex(10, 100);
     EXPECT_EQ(Hex(animation.FrameAt(2).DecodedBitmap()), Hex(image.Picture()));
     EXPECT_EQ(Hex(animation.FrameAt(0).DecodedBitmap()), Hex(source));
+}
+
+TEST(EffectImage, SeeThroughPixelsKeepTheKeyAndNoOtherPixelTakesIt) {
+    // More colours than a palette holds: the mapping merges some, and the key must not be among them.
+    const TColor key = RGB(0, 255, 0);
+    TBitmap source = Noisy(24, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            if ((x + y) % 7 == 0) source.SetPixel(x, y, key);
+    TBitmap effected = source;
+    Effect_Lightness(effected, 60); // the key's pixels are no longer the key
+    for (ColorMapping mapping : {cmFrequency, cmCut666}) {
+        SCOPED_TRACE(int(mapping));
+        const TBitmap kept = WithSeeThroughKept(effected, source, key, mapping);
+        ASSERT_TRUE(kept.HasPalette());
+        int keyEntries = 0;
+        for (const RGBQuad& q : kept.Palette())
+            keyEntries += ColorOf(q) == key;
+        EXPECT_EQ(keyEntries, 1) << "the encoder finds the key's entry by its colour";
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const bool clear = source.Pixel(x, y) == key;
+                EXPECT_EQ(kept.Pixel(x, y) == key, clear) << x << "," << y;
+                if (!clear) {
+                    // Visible pixels keep a colour near the effect's (at most the mapping's error).
+                    const TColor want = effected.Pixel(x, y), got = kept.Pixel(x, y);
+                    EXPECT_LE(std::abs(GetRValue(got) - GetRValue(want)) +
+                                  std::abs(GetGValue(got) - GetGValue(want)) +
+                                  std::abs(GetBValue(got) - GetBValue(want)),
+                              96)
+                        << x << "," << y;
+                }
+            }
+    }
+    // Exactly 256 colours, all seen: the entry given up for the key had pixels, which move to their nearest.
+    const auto full = [](int x, int y, uint8_t* p) {
+        p[0] = 7, p[1] = uint8_t(y * 16), p[2] = uint8_t((x % 16) * 16);
+    };
+    const TBitmap allUsed = Picture24(17, 16, full); // the last column repeats the first
+    TBitmap keyed = allUsed;
+    for (int y = 0; y < 16; ++y)
+        keyed.SetPixel(16, y, key);
+    const TBitmap kept = WithSeeThroughKept(allUsed, keyed, key, cmFrequency);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 17; ++x)
+            EXPECT_EQ(kept.Pixel(x, y) == key, x == 16) << x << "," << y;
+
+    // Without a key the effect's picture is used as it is.
+    EXPECT_TRUE(WithSeeThroughKept(effected, source, clNone, cmFrequency).SharesPixelsWith(effected));
 }

@@ -14,14 +14,16 @@ namespace korbelt::effects::test {
 inline TBitmap Picture24(int w, int h, const std::function<void(int x, int y, uint8_t* bgr)>& fill) {
     TBitmap b(w, h, PixelFormat::pf24bit);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) fill(x, y, b.ScanLine(y) + x * 3);
+        for (int x = 0; x < w; ++x)
+            fill(x, y, b.ScanLine(y) + x * 3);
     return b;
 }
 
 // Bytes that change from pixel to pixel and channel to channel, the same formula as the script's.
 inline TBitmap Noisy(int w, int h) {
     return Picture24(w, h, [](int x, int y, uint8_t* p) {
-        for (int c = 0; c < 3; ++c) p[c] = uint8_t((x * 53 + y * 97 + c * 31 + x * y * 7) % 256);
+        for (int c = 0; c < 3; ++c)
+            p[c] = uint8_t((x * 53 + y * 97 + c * 31 + x * y * 7) % 256);
     });
 }
 
@@ -59,22 +61,38 @@ inline std::string FirstDifference(const std::string& got, const std::string& wa
 }
 
 inline void Apply(const std::string& name, TBitmap& b, int amount, TNoiseRandom& noise) {
-    if (name == "GaussianBlur") Effect_GaussianBlur(b, amount);
-    else if (name == "SplitBlur") Effect_SplitBlur(b, amount);
-    else if (name == "AddMonoNoise") Effect_AddMonoNoise(b, amount, noise);
-    else if (name == "AddColorNoise") Effect_AddColorNoise(b, amount, noise);
-    else if (name == "AntiAlias") Effect_AntiAlias(b);
-    else if (name == "Contrast") Effect_Contrast(b, amount);
-    else if (name == "Lightness") Effect_Lightness(b, amount);
-    else if (name == "Darkness") Effect_Darkness(b, amount);
-    else if (name == "Saturation") Effect_Saturation(b, amount);
-    else if (name == "Mosaic") Effect_Mosaic(b, amount);
-    else if (name == "Twist") Effect_Twist(b, amount);
-    else if (name == "Tile") Effect_Tile(b, amount);
-    else if (name == "Trace") Effect_Trace(b, amount);
-    else if (name == "Solorize") Effect_Solorize(b, amount);
-    else if (name == "Posterize") Effect_Posterize(b, amount);
-    else ADD_FAILURE() << "no filter " << name;
+    if (name == "GaussianBlur")
+        Effect_GaussianBlur(b, amount);
+    else if (name == "SplitBlur")
+        Effect_SplitBlur(b, amount);
+    else if (name == "AddMonoNoise")
+        Effect_AddMonoNoise(b, amount, noise);
+    else if (name == "AddColorNoise")
+        Effect_AddColorNoise(b, amount, noise);
+    else if (name == "AntiAlias")
+        Effect_AntiAlias(b);
+    else if (name == "Contrast")
+        Effect_Contrast(b, amount);
+    else if (name == "Lightness")
+        Effect_Lightness(b, amount);
+    else if (name == "Darkness")
+        Effect_Darkness(b, amount);
+    else if (name == "Saturation")
+        Effect_Saturation(b, amount);
+    else if (name == "Mosaic")
+        Effect_Mosaic(b, amount);
+    else if (name == "Twist")
+        Effect_Twist(b, amount);
+    else if (name == "Tile")
+        Effect_Tile(b, amount);
+    else if (name == "Trace")
+        Effect_Trace(b, amount);
+    else if (name == "Solorize")
+        Effect_Solorize(b, amount);
+    else if (name == "Posterize")
+        Effect_Posterize(b, amount);
+    else
+        ADD_FAILURE() << "no filter " << name;
 }
 
 } // namespace korbelt::effects::test

@@ -1,6 +1,7 @@
 #include "ToolCommands.h"
 
 #include "document/GIFImage.h"
+#include "effects/EffectImage.h"
 #include "platform/Errors.h"
 #include "playback/FrameComposer.h"
 #include "transform/Merge.h"
@@ -45,6 +46,12 @@ const char* const kUsage =
     "  mirror h|v IN OUT    every frame mirrored left-right (h) or top-bottom (v)\n"
     "  center IN OUT        every frame moved to the middle of the logical screen\n"
     "  gray IN OUT          every frame in grays; transparent pixels stay transparent\n"
+    "  effect NAME STRENGTH IN OUT\n"
+    "                       one of the effect wizard's filters on every frame, at STRENGTH 0 to 100 as\n"
+    "                       the wizard's Effect box gives it; NAME as listed there, case and dashes free:\n"
+    "                       gaussian-blur, split-blur, add-mono-noise, add-color-noise, antialias,\n"
+    "                       contrast, lightness, darkness, saturation, mosaic, twist, tile, trace,\n"
+    "                       solorize (or solarize), posterize; transparent pixels stay transparent\n"
     "Conventions: options come before the files, the output file comes last; a number after an option\n"
     "is its value, negative or not. --mapping chooses how pictures with more than 256 colours are\n"
     "mapped: frequency (default), median-cut, cut-784, cut-666, tripel, gray.\n"
@@ -356,6 +363,31 @@ int Transform(const std::vector<std::string>& args) {
     return EditEveryFrame(args[1], args[2], edit({PictureEdit::Gray, 0}));
 }
 
+// One filter of the effect wizard on every frame. The noise runs on through
+// the frames from the start, as in the editor, so a run is repeatable.
+int Effect(const std::vector<std::string>& args) {
+    if (args.size() != 5) throw UsageError("effect needs NAME STRENGTH IN OUT");
+    const int index = effects::EffectIndexByName(args[1]);
+    if (index < 0)
+        throw UsageError("unknown effect \"" + args[1] +
+                         "\" (gaussian-blur, split-blur, add-mono-noise, add-color-noise, antialias, contrast, "
+                         "lightness, darkness, saturation, mosaic, twist, tile, trace, solorize, posterize)");
+    const int strength = NumberOption("the strength", args[2], 0, 100);
+    effects::TNoiseRandom noise;
+    return EditEveryFrame(args[3], args[4], [&](TGIFImage& doc, int k) {
+        TGIFFrame& frame = doc.FrameAt(k);
+        const TBitmap& source = frame.DecodedBitmap();
+        if (source.Empty()) return; // nothing to work on
+        effects::TEffectImage image(noise);
+        image.SetPicture(source);
+        image.EffectByIndex(index, strength);
+        const TBitmap picture = effects::WithSeeThroughKept(image.Picture(), source, frame.TransparencyColor(),
+                                                            doc.DefaultColorMapping());
+        ReplaceFramePicture(doc, k, picture);
+        doc.EncodeFrame(k);
+    });
+}
+
 int Roundtrip(const std::string& in, const std::string& outPath) {
     TGIFImage doc;
     Load(doc, in);
@@ -389,6 +421,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (cmd == "reverse" && args.size() == 3) return Reverse(args[1], args[2]);
         if (cmd == "merge" && args.size() == 4) return Merge(args[1], args[2], args[3]);
         if (cmd == "rotate" || cmd == "mirror" || cmd == "center" || cmd == "gray") return Transform(args);
+        if (cmd == "effect") return Effect(args);
     } catch (const UsageError& e) {
         err << "korbelt-tool: " << e.what() << "\n" << kUsage;
         return 64;
