@@ -17,6 +17,7 @@
 #include "commands/CommandContext.h"
 #include "commands/CommandTable.h"
 #include "document/GIFImage.h"
+#include "effects/EffectFilters.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -55,6 +56,7 @@ class Tnewfrm;
 class Topt;
 class Tpropdlg;
 class TPreviewForm;
+class TForm1;
 class Tresfrm;
 class TProgressBar;
 struct NewAnimationSettings;
@@ -88,6 +90,9 @@ public:
     // animation dialog's colour box shows it after New.
     TColor NewBackgroundColor = clBlack;
     InterfaceTexts Texts;      // filled by the language loader
+    // The noise of the effects: one sequence for the whole run, so the same
+    // work gives the same noise in every run.
+    effects::TNoiseRandom Noise;
 
     // ---- start-up and shut-down ----
     bool IsStarted() const { return started_; } // the start-up sequence has run
@@ -159,6 +164,7 @@ public:
     // are ignored); otherwise every file becomes a frame at the end.
     TPreviewForm* PreviewWindow(); // created at start-up, lives as long as the window
     Tresfrm* ResizeDialog();       // likewise
+    TForm1* EffectWizard();        // likewise
     void DropFiles(const QStringList& paths);
 
     // ---- the inspector (gr2) and the Animation dialog ----
@@ -329,6 +335,7 @@ private:
     bool newAnimation_ = false; // New's OK started the animation shown now (the insert commands are offered)
     TPreviewForm* preview_ = nullptr;
     Tresfrm* resfrm_ = nullptr;
+    TForm1* wizard_ = nullptr;
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation

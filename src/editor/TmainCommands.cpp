@@ -7,6 +7,8 @@
 #include "Topt.h"
 #include "Tpropdlg.h"
 #include "Tresfrm.h"
+#include "UiServices.h"
+#include "effects/ui/EffectWizard.h"
 #include "playback/ui/PreviewForm.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandRunner.h"
@@ -97,6 +99,36 @@ Tresfrm* Tmain::ResizeDialog() {
         });
     }
     return resfrm_;
+}
+
+void Tmain::Context::ShowEffectWizard() {
+    const TGIFImage& doc = *w_.Document;
+    w_.EffectWizard()->Open(doc.FrameAt(doc.CurrentIndex()).DecodedBitmap());
+}
+
+TForm1* Tmain::EffectWizard() {
+    if (!wizard_) {
+        wizard_ = new TForm1(this, Noise);
+        // OK changes the document: refused, like any command, while another
+        // one runs. The frames are built again under the busy state, so
+        // nothing else may change the document while they are appended.
+        connect(wizard_, &TForm1::confirmed, this, [this] {
+            if (busy_) {
+                ui_.Beep();
+                return;
+            }
+            const BusyGuard busy(*context_);
+            try {
+                if (!wizard_->BuildFrames() || !wizard_->WizardAnimation()) return; // stopped or closed
+                AppendEffectFramesCommand(*context_, *wizard_->WizardAnimation());
+                wizard_->Finish();
+            } catch (...) {
+                ReportException(&ui_, wizard_, std::current_exception());
+            }
+        });
+        connect(wizard_, &TForm1::failed, this, [this](const QString& message) { ui_.ShowError(wizard_, message); });
+    }
+    return wizard_;
 }
 
 void Tmain::Context::ShowOptions() {

@@ -121,7 +121,8 @@ void Tmain::FormShow() {
     FrameFormatDialog();
     ProgramFolder = QCoreApplication::applicationDirPath();
     NewDialog(); // before the texts are loaded, which reach it too
-    PreviewWindow(); // before the texts are loaded into the windows
+    EffectWizard(); // before the texts are loaded into the windows
+    PreviewWindow();
     ResizeDialog();
     LoadSettings();
     LoadRecentFiles();

@@ -389,11 +389,11 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
-        // A stand-in for the effect wizard: the loader finds windows by name.
-        QWidget wizard;
-        wizard.setObjectName(QStringLiteral("Form1"));
-        auto* list = new QListWidget(&wizard);
-        list->setObjectName(QStringLiteral("list"));
+        // The effect wizard's list, created with the window and filled by the loader.
+        QWidget* wizard = w->findChild<QWidget*>(QStringLiteral("Form1"));
+        QVERIFY(wizard);
+        auto* list = wizard->findChild<QListWidget*>(QStringLiteral("list"));
+        QVERIFY(list);
         list->addItem(QStringLiteral("stale"));
         QTemporaryDir program;
         QByteArray content = "[EN]\n160=Gaussian Blur\n175=Posterize\n" + line176;

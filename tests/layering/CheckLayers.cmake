@@ -2,7 +2,8 @@
 #   platform  <- document <- playback, transform, effects, reduction, video <- editor <- app
 # A subsystem's ui/ folder may add Qt Widgets and the command context; below
 # the editor nothing else includes editor/, and only ui/ folders, the editor
-# and the app use Qt Widgets.
+# and the app use Qt Widgets. One window crosses subsystems: effects/ui may
+# include playback/ and playback/ui/ (the wizard holds the player control).
 # Run as: cmake -DSRC=<source>/src -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.22)
 get_filename_component(SRC "${SRC}" ABSOLUTE)
@@ -23,6 +24,10 @@ foreach(source ${sources})
     set(allowed platform document)
   elseif(layer IN_LIST subsystems)
     set(allowed platform document ${layer})
+    # The effect wizard shows its frames in the player control.
+    if(source MATCHES "^effects/ui/")
+      list(APPEND allowed playback)
+    endif()
   elseif(layer STREQUAL "editor")
     set(allowed platform document editor ${subsystems})
   else()

@@ -97,6 +97,8 @@ public:
     virtual void ShowPreview() = 0;
     // Shows the resize dialog for the current frame or the whole animation, with the old size.
     virtual void ShowResizeDialog(bool all, int oldWidth, int oldHeight) = 0;
+    // Shows the effect wizard (not modal) on a copy of the current frame's picture.
+    virtual void ShowEffectWizard() = 0;
     virtual void CloseWindow() = 0;
 };
 

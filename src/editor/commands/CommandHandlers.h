@@ -6,6 +6,7 @@
 namespace korbelt {
 
 class CommandContext;
+class TGIFImage;
 
 // DocumentCommands.cpp
 // The folder of the last file chosen in a file dialog, for the rest of the run;
@@ -50,6 +51,11 @@ void ResizeAnimationCommand(CommandContext& c);
 void ApplyResizeCommand(CommandContext& c, bool all, int width, int height);
 void TurnOrderCommand(CommandContext& c);
 void MergeCommand(CommandContext& c);
+
+// EffectCommands.cpp
+void EffectManagerCommand(CommandContext& c);
+// OK of the effect wizard: the frames it built go to the end of the document.
+void AppendEffectFramesCommand(CommandContext& c, const TGIFImage& frames);
 
 // ViewCommands.cpp
 void PreviewCommand(CommandContext& c);

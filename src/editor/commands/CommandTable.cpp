@@ -67,7 +67,7 @@ const CommandSpec kCommands[] = {
     {ViewInspector,   ViewInspectorCommand, 55,  0,  "Object Inspector",  nullptr,                  -1, kNone,                 E::Always,         kWindowOnly|kCheckable,  "ObjectInspector1", nullptr,   nullptr},
     {ViewStatusBar,   ViewStatusBarCommand, 56,  0,  "Status bar",        nullptr,                  -1, kNone,                 E::Always,         kWindowOnly|kCheckable,  "Statusbar1",    nullptr,      nullptr},
 
-    {EffectManager,   nullptr,              63, 63,  "Effect manager",    nullptr,                  37, kNone,                 E::Frame,          kUndoable|kMarksModified,"Effects1",      "efbtn",      nullptr},
+    {EffectManager,   EffectManagerCommand, 63, 63,  "Effect manager",    nullptr,                  37, kNone,                 E::Frame,          kNoFlags,                "Effects1",      "efbtn",      nullptr},
     {OptimizeStart,   nullptr,             204,  0,  "Start",             nullptr,                  -1, kNone,                 E::NotEmpty,       kNoFlags,                "Start2",        nullptr,      nullptr},
     {OptimizeTest,    nullptr,             205,  0,  "Test",              nullptr,                  -1, kNone,                 E::NotEmpty,       kNoFlags,                "est1",          nullptr,      nullptr},
     {ReducePalette,   nullptr,             203,203,  "Optimize palette",  "Optimize palette",       32, kNone,                 E::Frame,          kUndoable|kMarksModified,"Reduce1",       "redusbtn",   nullptr},
