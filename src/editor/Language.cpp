@@ -84,7 +84,7 @@ const ListTarget kLists[] = {
     {nullptr, "DisposalCombo", {123, 124, 125, 126}, Selection::First},
     {"newfrm", "DisposalCombo", {123, 124, 125, 126}, Selection::First},
     {"opt", "ColorDepthCombo", {127, 128, 129, 130, 131}, Selection::ColorMapping},
-    {"optim2", "ComboBox3", {183, 184}, Selection::None},
+    {"optim2", "ComboBox3", {183, 184}, Selection::First},
     {"optim2", "ComboBox1", {211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223}, Selection::None},
     {"Form1", "list", {160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 172, 173, 174, 175, 176},
      Selection::None, true},

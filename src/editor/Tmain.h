@@ -17,6 +17,7 @@
 #include "commands/CommandContext.h"
 #include "commands/CommandTable.h"
 #include "document/GIFImage.h"
+#include "reduction/ColorReduction.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -56,6 +57,7 @@ class Topt;
 class Tpropdlg;
 class TPreviewForm;
 class Tresfrm;
+class Toptim2;
 class TProgressBar;
 struct NewAnimationSettings;
 class UiServices;
@@ -87,6 +89,8 @@ public:
     // The background colour chosen in the New dialog (black until chosen); the
     // animation dialog's colour box shows it after New.
     TColor NewBackgroundColor = clBlack;
+    // How the colour reduction dialog reduces: its lists write these for the rest of the run.
+    reduction::ReductionSettings ReductionDefaults;
     InterfaceTexts Texts;      // filled by the language loader
 
     // ---- start-up and shut-down ----
@@ -159,6 +163,7 @@ public:
     // are ignored); otherwise every file becomes a frame at the end.
     TPreviewForm* PreviewWindow(); // created at start-up, lives as long as the window
     Tresfrm* ResizeDialog();       // likewise
+    Toptim2* ReductionDialog();    // likewise
     void DropFiles(const QStringList& paths);
 
     // ---- the inspector (gr2) and the Animation dialog ----
@@ -329,6 +334,9 @@ private:
     bool newAnimation_ = false; // New's OK started the animation shown now (the insert commands are offered)
     TPreviewForm* preview_ = nullptr;
     Tresfrm* resfrm_ = nullptr;
+    Toptim2* optim2_ = nullptr;
+    // The reduction dialog, while shown, shows the current frame.
+    void ReductionDialogFollows();
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation

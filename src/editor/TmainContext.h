@@ -61,6 +61,7 @@ public:
     void ShowAnimation() override { w_.ShowAnimationDialog(); }
     void ShowPreview() override;
     void ShowResizeDialog(bool all, int oldWidth, int oldHeight) override;
+    void ShowReductionDialog() override;
     void CloseWindow() override { w_.close(); }
 
 private:

@@ -123,6 +123,7 @@ void Tmain::FormShow() {
     NewDialog(); // before the texts are loaded, which reach it too
     PreviewWindow(); // before the texts are loaded into the windows
     ResizeDialog();
+    ReductionDialog();
     LoadSettings();
     LoadRecentFiles();
     FormResize();

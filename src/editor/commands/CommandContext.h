@@ -97,6 +97,8 @@ public:
     virtual void ShowPreview() = 0;
     // Shows the resize dialog for the current frame or the whole animation, with the old size.
     virtual void ShowResizeDialog(bool all, int oldWidth, int oldHeight) = 0;
+    // Shows the colour reduction dialog (not modal) for the current frame; its OK writes.
+    virtual void ShowReductionDialog() = 0;
     virtual void CloseWindow() = 0;
 };
 

@@ -6,6 +6,7 @@
 namespace korbelt {
 
 class CommandContext;
+struct ReductionRequest;
 
 // DocumentCommands.cpp
 // The folder of the last file chosen in a file dialog, for the rest of the run;
@@ -50,6 +51,11 @@ void ResizeAnimationCommand(CommandContext& c);
 void ApplyResizeCommand(CommandContext& c, bool all, int width, int height);
 void TurnOrderCommand(CommandContext& c);
 void MergeCommand(CommandContext& c);
+
+// ReductionCommands.cpp
+void ReducePaletteCommand(CommandContext& c);
+// OK of the colour reduction dialog.
+void ApplyReductionCommand(CommandContext& c, const ReductionRequest& request);
 
 // ViewCommands.cpp
 void PreviewCommand(CommandContext& c);
