@@ -415,3 +415,110 @@ TEST(Tool, TransformVerbsRefuseWrongUsageAndUnreadableFiles) {
     }
     EXPECT_FALSE(fs::exists(out));
 }
+
+TEST(Tool, ReduceKeepsTheAnimationAndItsTransparentPixels) {
+    TempDir dir;
+    const std::string in = MarkedAnimation(dir), out = (dir.path / "out.gif").string();
+    const struct {
+        const char* palette;
+        const char* dither;
+        std::string first, second;
+        int firstTable; // entries of frame 0's table: the key colour and what the pixels use
+    } cases[] = {
+        // Red and blue are web colours; the first frame's blue stays transparent on entry 0.
+        // Red is web entry 180, 181 after the key: the table needs 256 entries.
+        {"web", "floyd-steinberg", "3x2 at 0,0: RBB BBB", "1x1 at 1,0: R", 256},
+        {"octree16", "stucki", "3x2 at 0,0: RBB BBB", "1x1 at 1,0: R", 2},
+        {"none", "nearest", "3x2 at 0,0: RBB BBB", "1x1 at 1,0: R", 2},
+        // In black and white both are black; the transparent blue is kept apart.
+        {"mono", "jarvis", "3x2 at 0,0: (000000)BB BBB", "1x1 at 1,0: (000000)", 2},
+        {"gray4", "burkes", "3x2 at 0,0: (000000)BB BBB", "1x1 at 1,0: (000000)", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.palette) + " " + c.dither);
+        const Result r = RunTool({"reduce", c.palette, c.dither, in, out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        TGIFImage doc;
+        doc.ReadGifFile(out);
+        ASSERT_EQ(doc.FrameCount(), 2);
+        EXPECT_EQ(Picture(doc.FrameAt(0)), c.first);
+        EXPECT_EQ(Picture(doc.FrameAt(1)), c.second);
+        EXPECT_EQ(doc.FrameAt(0).TransparencyColor(), clBlue);
+        EXPECT_EQ(doc.FrameAt(1).TransparencyColor(), clNone);
+        EXPECT_EQ(doc.FrameAt(0).Item().palette.count, c.firstTable);
+        EXPECT_EQ(doc.FrameAt(0).DelayMs(), 100);
+        EXPECT_EQ(doc.FrameAt(1).DelayMs(), 200);
+        EXPECT_EQ(doc.FrameAt(0).CommentLines(), TextLines{"first"});
+        EXPECT_EQ(doc.FrameAt(1).LeftTop().x, 1);
+        EXPECT_TRUE(doc.LoopOn());
+        EXPECT_EQ(doc.LoopCount(), 2);
+        EXPECT_EQ(doc.ClosingComment(), TextLines{"the end"});
+    }
+}
+
+TEST(Tool, ReduceReadsAPictureInItsTrueColours) {
+    TempDir dir;
+    // 300 colours: 297 shades of a gradient and three colours that appear once.
+    QImage image(100, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 100; ++x) image.setPixel(x, y, qRgb(x + 100 * y / 2, 255 - x, 60 + y));
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    const std::string png = (dir / "shades.png").string(), out = (dir / "out.gif").string();
+    ASSERT_TRUE(image.save(QString::fromStdString(png)));
+    const struct {
+        const char* palette;
+        int table;
+    } cases[] = {{"octree16", 16}, {"octree256", 256}, {"octree-system", 256}, {"mono", 2}, {"gray256", 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette);
+        const Result r = RunTool({"reduce", c.palette, "sierra", png, out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        TGIFImage doc;
+        doc.ReadGifFile(out);
+        ASSERT_EQ(doc.FrameCount(), 1);
+        EXPECT_EQ(doc.FrameAt(0).PixelWidth(), 100);
+        EXPECT_EQ(doc.FrameAt(0).PixelHeight(), 3);
+        EXPECT_EQ(doc.FrameAt(0).Item().palette.count, c.table);
+    }
+    // A picture of few colours keeps them exactly with an octree.
+    QImage few(4, 2, QImage::Format_RGB32);
+    few.fill(qRgb(12, 34, 56));
+    few.setPixel(3, 1, qRgb(200, 100, 0));
+    const std::string fewPng = (dir / "few.png").string();
+    ASSERT_TRUE(few.save(QString::fromStdString(fewPng)));
+    ASSERT_EQ(RunTool({"reduce", "octree8", "floyd-steinberg", fewPng, out}).code, 0);
+    TGIFImage doc;
+    doc.ReadGifFile(out);
+    doc.DecodeFrames();
+    EXPECT_EQ(doc.FrameAt(0).DecodedBitmap().Pixel(0, 0), RGB(12, 34, 56));
+    EXPECT_EQ(doc.FrameAt(0).DecodedBitmap().Pixel(3, 1), RGB(200, 100, 0));
+
+    // "none" keeps the colours as they are, and says so when there are too many.
+    const Result tooMany = RunTool({"reduce", "none", "nearest", png, (dir / "not-written.gif").string()});
+    EXPECT_EQ(tooMany.code, 2);
+    EXPECT_NE(tooMany.err.find("more than 256 colours"), std::string::npos) << tooMany.err;
+    EXPECT_FALSE(fs::exists(dir / "not-written.gif"));
+}
+
+TEST(Tool, ReduceRefusesWrongUsageAndUnreadableFiles) {
+    TempDir dir;
+    const std::string in = MarkedAnimation(dir), out = (dir.path / "out.gif").string();
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {{"reduce", "octree300", "nearest", in, out}, 64, "unknown palette \"octree300\""},
+        {{"reduce", "web", "atkinson", in, out}, 64, "unknown dither \"atkinson\""},
+        {{"reduce", "web", "nearest", in}, 64, "reduce needs PALETTE DITHER IN OUT"},
+        {{"reduce", "web", "nearest", (dir.path / "missing.png").string(), out}, 2, "missing.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result r = RunTool(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(RunTool({"--help"}).out.find("reduce PALETTE DITHER IN OUT"), std::string::npos);
+}

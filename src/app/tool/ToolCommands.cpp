@@ -10,11 +10,14 @@
 #include "platform/picture/ExtendedFormats.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/QtImage.h"
+#include "reduction/GIFException.h"
+#include "reduction/ReducedPicture.h"
 
 #include <QDir>
 #include <QImage>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -45,6 +48,12 @@ const char* const kUsage =
     "  mirror h|v IN OUT    every frame mirrored left-right (h) or top-bottom (v)\n"
     "  center IN OUT        every frame moved to the middle of the logical screen\n"
     "  gray IN OUT          every frame in grays; transparent pixels stay transparent\n"
+    "  reduce PALETTE DITHER IN OUT\n"
+    "                       every frame of the GIF IN (or the one picture IN, of any kind make reads)\n"
+    "                       reduced to PALETTE: none, system20, gray4, gray256, mono, web, octree8,\n"
+    "                       octree16, octree32, octree64, octree128, octree256, octree-system; with\n"
+    "                       DITHER: nearest, floyd-steinberg, stucki, sierra, jarvis, stevenson-arce,\n"
+    "                       burkes; transparent pixels stay transparent, each frame gets the smallest table\n"
     "Conventions: options come before the files, the output file comes last; a number after an option\n"
     "is its value, negative or not. --mapping chooses how pictures with more than 256 colours are\n"
     "mapped: frequency (default), median-cut, cut-784, cut-666, tripel, gray.\n"
@@ -356,6 +365,112 @@ int Transform(const std::vector<std::string>& args) {
     return EditEveryFrame(args[1], args[2], edit({PictureEdit::Gray, 0}));
 }
 
+struct ReduceChoice {
+    reduction::ReductionMethod method = reduction::rdNone;
+    int bits = 8;
+};
+
+ReduceChoice PaletteOption(const std::string& name) {
+    using namespace reduction;
+    static const std::pair<const char*, ReduceChoice> names[] = {
+        {"none", {rdNone, 8}},       {"system20", {rdSystem20, 8}},     {"gray4", {rdSystemGray, 8}},
+        {"gray256", {rdGrayScale, 8}}, {"mono", {rdMonochrome, 8}},     {"web", {rdWeb, 8}},
+        {"octree8", {rdOctree, 3}},  {"octree16", {rdOctree, 4}},       {"octree32", {rdOctree, 5}},
+        {"octree64", {rdOctree, 6}}, {"octree128", {rdOctree, 7}},      {"octree256", {rdOctree, 8}},
+        {"octree-system", {rdOctreeSystem, 8}}};
+    for (const auto& [text, choice] : names)
+        if (name == text) return choice;
+    throw UsageError("unknown palette \"" + name +
+                     "\" (none, system20, gray4, gray256, mono, web, octree8, octree16, octree32, octree64, "
+                     "octree128, octree256, octree-system)");
+}
+
+reduction::DitherMethod DitherOption(const std::string& name) {
+    using namespace reduction;
+    static const std::pair<const char*, DitherMethod> names[] = {
+        {"nearest", dtNearest}, {"floyd-steinberg", dtFloydSteinberg}, {"stucki", dtStucki},
+        {"sierra", dtSierra},   {"jarvis", dtJarvisJudiceNinke},     {"stevenson-arce", dtStevensonArce},
+        {"burkes", dtBurkes}};
+    for (const auto& [text, dither] : names)
+        if (name == text) return dither;
+    throw UsageError("unknown dither \"" + name +
+                     "\" (nearest, floyd-steinberg, stucki, sierra, jarvis, stevenson-arce, burkes)");
+}
+
+// A picture with at most 256 colours whose table is no larger than its
+// colours need: the 8-bit result of the reduction (the encoder writes a
+// table as large as the highest index used), or for "none" the distinct
+// colours, which fail past 256.
+TBitmap ReducedPicture(const TBitmap& picture, const ReduceChoice& choice, reduction::DitherMethod dither,
+                       TColor transparent) {
+    using namespace reduction;
+    ReduceOptions options;
+    options.transparentColor = transparent;
+    if (choice.method == rdNone) {
+        ReductionSettings settings;
+        settings.method = rdNone;
+        TBitmap full = picture;
+        full.SetPixelFormat(PixelFormat::pf24bit); // indexed pictures too: their colours are collected
+        try {
+            return ImportPicture(full, settings, options).ToBitmap();
+        } catch (const reduction::GIFException& e) {
+            throw reduction::GIFException(std::string("more than 256 colours; choose a palette other than none (") + e.what() +
+                               ")");
+        }
+    }
+    TReducedPicture reduced = ReduceToPalette(picture, choice.method, dither, nullptr, choice.bits, options);
+    if (reduced.bitmap.Empty()) throw std::runtime_error("the picture could not be reduced");
+    return reduced.bitmap;
+}
+
+bool IsGifFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char magic[4] = {};
+    return file.read(magic, 4) && std::string(magic, 4) == "GIF8";
+}
+
+int Reduce(const std::vector<std::string>& args) {
+    if (args.size() != 5) throw UsageError("reduce needs PALETTE DITHER IN OUT");
+    const ReduceChoice choice = PaletteOption(args[1]);
+    const reduction::DitherMethod dither = DitherOption(args[2]);
+    const std::string& in = args[3];
+    const std::string& outPath = args[4];
+    if (IsGifFile(in)) {
+        return EditEveryFrame(in, outPath, [&](TGIFImage& doc, int k) {
+            TGIFFrame& frame = doc.FrameAt(k);
+            if (frame.DecodedBitmap().Empty()) return; // nothing to reduce
+            TBitmap picture;
+            try {
+                picture = ReducedPicture(frame.DecodedBitmap(), choice, dither, frame.TransparencyColor());
+            } catch (const reduction::GIFException& e) {
+                throw reduction::GIFException("frame " + std::to_string(k) + ": " + e.what());
+            }
+            ReplaceFramePicture(doc, k, picture);
+            doc.EncodeFrame(k);
+        });
+    }
+    RegisterStandardPictureFormats();
+    RegisterExtendedFormats();
+    TPicture picture;
+    try {
+        LoadPictureFile(picture, in);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(in + ": " + e.what());
+    }
+    if (picture.Empty()) throw EReadError(Format("\"%s\" holds no picture", in.c_str()));
+    TBitmap reduced;
+    try {
+        reduced = ReducedPicture(CopyToBitmap(*picture.Graphic()), choice, dither, clNone);
+    } catch (const reduction::GIFException& e) {
+        throw reduction::GIFException(in + ": " + e.what());
+    }
+    TGIFImage doc;
+    doc.AppendFrame(&reduced);
+    doc.EncodeFrames();
+    doc.WriteGifFile(outPath);
+    return 0;
+}
+
 int Roundtrip(const std::string& in, const std::string& outPath) {
     TGIFImage doc;
     Load(doc, in);
@@ -388,6 +503,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (cmd == "resize" && args.size() == 5) return Resize(args[1], args[2], args[3], args[4]);
         if (cmd == "reverse" && args.size() == 3) return Reverse(args[1], args[2]);
         if (cmd == "merge" && args.size() == 4) return Merge(args[1], args[2], args[3]);
+        if (cmd == "reduce") return Reduce(args);
         if (cmd == "rotate" || cmd == "mirror" || cmd == "center" || cmd == "gray") return Transform(args);
     } catch (const UsageError& e) {
         err << "korbelt-tool: " << e.what() << "\n" << kUsage;
