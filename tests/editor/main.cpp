@@ -24,6 +24,7 @@ int RunDocumentTests(int argc, char** argv);
 int RunPreviewTests(int argc, char** argv);
 int RunTransformTests(int argc, char** argv);
 int RunResizeTests(int argc, char** argv);
+int RunReductionDialogTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
                             {"EditTest", RunEditTests},       {"FrameListTest", RunFrameListTests},
                             {"InspectorTest", RunInspectorTests}, {"DocumentTest", RunDocumentTests},
                             {"PreviewTest", RunPreviewTests},     {"TransformTest", RunTransformTests},
-                            {"ResizeTest", RunResizeTests}};
+                            {"ResizeTest", RunResizeTests},       {"ReductionDialogTest", RunReductionDialogTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];

@@ -78,7 +78,7 @@ void ReduceEveryFrame(CommandContext& c, const reduction::ReductionSettings& set
                 c.StepProgress((100 * k + percent) / n);
                 lastStep = Clock::now();
             };
-            const TBitmap reduced = reduction::ImportPicture(frame.DecodedBitmap(), settings, options).ToBitmap();
+            const TBitmap reduced = reduction::ImportPicture(PictureToReduce(frame.DecodedBitmap()), settings, options).ToBitmap();
             PutReducedPicture(doc, k, reduced);
             if (k + 1 < n && Clock::now() - lastStep < kStepInterval) continue;
             c.DocumentChanged();

@@ -48,6 +48,14 @@ bool SameReduction(const ReductionSettings& a, const ReductionSettings& b) {
 
 } // namespace
 
+TBitmap PictureToReduce(const TBitmap& picture) {
+    const PixelFormat format = picture.GetPixelFormat();
+    if (format != PixelFormat::pf4bit && format != PixelFormat::pf8bit) return picture;
+    TBitmap trueColour(picture);
+    trueColour.SetPixelFormat(PixelFormat::pf24bit);
+    return trueColour;
+}
+
 Toptim2::Toptim2(QWidget* parent, ReductionSettings& settings, std::function<TGIFImage*()> document)
     : QDialog(parent), settings_(settings), document_(std::move(document)) {
     setObjectName(QStringLiteral("optim2"));
@@ -244,7 +252,7 @@ void Toptim2::Preview() {
         settings_ = SelectedSettings();
         if (source_.pixels.Empty()) break;
         // Copies: the picture and the settings may change while events run.
-        const TBitmap picture = source_.pixels;
+        const TBitmap picture = PictureToReduce(source_.pixels);
         const ReductionSettings settings = settings_;
         const unsigned generation = generation_;
         ReduceOptions options;

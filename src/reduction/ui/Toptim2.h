@@ -23,6 +23,12 @@ namespace korbelt {
 
 class TPictureBox;
 
+// The form in which a frame's picture is reduced. Two-colour pictures stay
+// as they are; pictures of 4 or 8 bits go as true colour, so that a frame
+// reduced once (an 8-bit picture until it is saved and read again) can be
+// reduced further, as a frame read from a file can.
+TBitmap PictureToReduce(const TBitmap& picture);
+
 // What OK asks of the editor.
 struct ReductionRequest {
     enum class Target { CurrentFrame, AllFrames };
