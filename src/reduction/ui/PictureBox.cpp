@@ -6,7 +6,8 @@
 
 namespace korbelt {
 
-TPictureBox::TPictureBox(QWidget* parent) : QWidget(parent) {
+TPictureBox::TPictureBox(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(120, 90);
 }
@@ -27,12 +28,14 @@ void TPictureBox::Clear() {
 
 QRect TPictureBox::PictureRect() const {
     if (image_.isNull()) return {};
-    const QSize fitted = image_.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect area = contentsRect();
+    const QSize fitted = image_.size().scaled(area.size(), Qt::KeepAspectRatio);
     const QSize shown(std::max(1, fitted.width()), std::max(1, fitted.height()));
-    return {QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown};
+    return {area.topLeft() + QPoint((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2), shown};
 }
 
-void TPictureBox::paintEvent(QPaintEvent*) {
+void TPictureBox::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
     if (image_.isNull()) return;
     const QRect target = PictureRect();
     if (scaled_.size() != target.size()) {

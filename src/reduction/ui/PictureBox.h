@@ -6,11 +6,11 @@
 
 #include <QImage>
 #include <QPixmap>
-#include <QWidget>
+#include <QFrame>
 
 namespace korbelt {
 
-class TPictureBox : public QWidget {
+class TPictureBox : public QFrame {
     Q_OBJECT
 public:
     explicit TPictureBox(QWidget* parent = nullptr);

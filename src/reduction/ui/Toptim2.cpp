@@ -5,15 +5,17 @@
 
 #include <QApplication>
 #include <QHideEvent>
+#include <QIcon>
 #include <QShowEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace korbelt {
 
@@ -63,7 +65,10 @@ Toptim2::Toptim2(QWidget* parent, ReductionSettings& settings, std::function<TGI
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
 
-    auto* grid = new QGridLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    // Before and After share the width equally, whatever the labels below take.
+    auto* pictures = new QGridLayout;
+    outer->addLayout(pictures, 1);
     const auto label = [&](const char* name, const char* caption) {
         auto* l = new QLabel(QString::fromUtf8(caption), this);
         l->setObjectName(QLatin1String(name));
@@ -73,8 +78,8 @@ Toptim2::Toptim2(QWidget* parent, ReductionSettings& settings, std::function<TGI
     Label2 = label("Label2", "After");
     Label1->setAlignment(Qt::AlignHCenter);
     Label2->setAlignment(Qt::AlignHCenter);
-    grid->addWidget(Label1, 0, 0, 1, 2);
-    grid->addWidget(Label2, 0, 2, 1, 2);
+    pictures->addWidget(Label1, 0, 0);
+    pictures->addWidget(Label2, 0, 1);
     const auto image = [&](const char* name) {
         auto* box = new TPictureBox(this);
         box->setObjectName(QLatin1String(name));
@@ -82,9 +87,11 @@ Toptim2::Toptim2(QWidget* parent, ReductionSettings& settings, std::function<TGI
     };
     ImageBitmap = image("ImageBitmap");
     ImageGIF = image("ImageGIF");
-    grid->addWidget(ImageBitmap, 1, 0, 1, 2);
-    grid->addWidget(ImageGIF, 1, 2, 1, 2);
-    grid->setRowStretch(1, 1);
+    pictures->addWidget(ImageBitmap, 1, 0);
+    pictures->addWidget(ImageGIF, 1, 1);
+    pictures->setRowStretch(1, 1);
+    pictures->setColumnStretch(0, 1);
+    pictures->setColumnStretch(1, 1);
 
     const auto combo = [&](const char* name) {
         auto* c = new QComboBox(this);
@@ -105,6 +112,8 @@ Toptim2::Toptim2(QWidget* parent, ReductionSettings& settings, std::function<TGI
     ComboBox3->addItems({QStringLiteral("Current frame"), QStringLiteral("All Frames")});
     // Starting with no target would let OK do nothing while it looks as if it worked.
     ComboBox3->setCurrentIndex(0);
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid);
     grid->addWidget(Label3, 2, 0);
     grid->addWidget(ComboBox1, 2, 1);
     grid->addWidget(Label4, 2, 2);
@@ -117,20 +126,21 @@ Toptim2::Toptim2(QWidget* parent, ReductionSettings& settings, std::function<TGI
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
-    grid->addWidget(ProgressBar, 4, 0, 1, 4);
+    outer->addWidget(ProgressBar);
 
-    auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    // The language file has no texts for OK and Cancel: Qt's own follow the
+    // interface language through its translations.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Button1 = buttons->button(QDialogButtonBox::Ok);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2 = buttons->button(QDialogButtonBox::Cancel);
     Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    grid->addLayout(buttons, 5, 0, 1, 4);
+    for (QPushButton* b : {Button1, Button2}) b->setIcon(QIcon()); // plain, as the other dialogs
+    outer->addWidget(buttons);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    resize(680, 460);
 
     // `activated`: a choice of the user, also of the item already shown; the
     // language loader's refilling does not count.
