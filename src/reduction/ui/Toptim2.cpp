@@ -348,6 +348,8 @@ void Toptim2::Button1Click() {
         return;
     }
     hide();
+    // The editor shows the work's progress and hears Esc: it takes the keyboard.
+    if (QWidget* editor = parentWidget()) editor->activateWindow();
     emit reductionRequested(request);
 }
 
