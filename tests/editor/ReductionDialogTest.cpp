@@ -315,6 +315,33 @@ private slots:
         w->IsModified = false;
     }
 
+    // "None" keeps the colours as they are: a picture of more than 256 of them
+    // cannot, and says so, in the preview and again at OK, changing nothing.
+    void tooManyColoursForNoneAreReportedAndChangeNothing() {
+        ScriptedUi ui;
+        auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
+        QVERIFY(w);
+        AddPhotoFrame(*w, {64, 48});
+        w->IsModified = false;
+        const QList<QList<TColor>> pixels = AllPixels(*w->Document);
+        Toptim2* dialog = Open(*w);
+        QVERIFY(dialog);
+        QCOMPARE(ErrorShownBy(ui, [&] { Choose(dialog->ComboBox1, kNone); }), QStringLiteral("Color table overflow"));
+        QVERIFY(dialog->ImageGIF->Empty());
+        QCOMPARE(dialog->ProgressBar->value(), 0);
+        QCOMPARE(ErrorShownBy(ui, [&] { dialog->Button1->click(); }), QStringLiteral("Color table overflow"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(AllPixels(*w->Document), pixels);
+        QVERIFY(!w->HasUndoSnapshot());
+        QVERIFY(!w->IsModified);
+        // On every frame the error comes from the frame that has too many, and
+        // the frames before it are given back.
+        Choose(dialog->ComboBox3, 1);
+        QCOMPARE(ErrorShownBy(ui, [&] { dialog->Button1->click(); }), QStringLiteral("Color table overflow"));
+        QCOMPARE(AllPixels(*w->Document), pixels);
+        QVERIFY(!w->IsModified);
+    }
+
     // A two-colour frame keeps its picture whatever palette is chosen.
     void aMonochromeFrameIsTakenOverUnchanged_data() {
         QTest::addColumn<int>("palette");
