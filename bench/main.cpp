@@ -1,14 +1,17 @@
 // korbelt-bench: our LZW codec against giflib on the large test animations,
-// and the cost of the editor's undo snapshot on them.
+// and the cost of the editor's undo snapshot on them; then colour reduction of
+// true-colour pictures against ImageMagick (ReductionBench.h).
 // All contenders run in the same process, taking turns, and the table shows the
 // median of several runs in megapixels per second, with the ratio ours/giflib.
 //
 //   korbelt-bench [--reps N] [--no-memory] [FILE.gif | DIR]...
+//   korbelt-bench [--reps N] --reduction      (colour reduction alone)
 //
 // Without paths it measures every GIF in build/bench-data, which
 // korbelt-bench-data fills (`make bench` runs it first).
 #include "Contenders.h"
 #include "GifFrames.h"
+#include "ReductionBench.h"
 #include "UndoBench.h"
 
 #include <gif_lib.h>
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
             reps = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--no-memory") == 0)
             memory = false;
+        else if (std::strcmp(argv[i], "--reduction") == 0) // colour reduction alone
+            return ReportColorReduction(reps), 0;
         else
             args.push_back(argv[i]);
     }
@@ -173,5 +178,6 @@ int main(int argc, char** argv) {
         }
     }
     ReportUndoSnapshots(files, reps);
+    ReportColorReduction(reps);
     return status;
 }

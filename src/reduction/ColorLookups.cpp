@@ -14,7 +14,7 @@ TFastColorLookup::TFastColorLookup(const std::vector<RGBQuad>& palette, int coun
         const RGBQuad& q = palette[size_t(i)];
         colors_[size_t(i)] = {q.red, q.green, q.blue};
     }
-    nearCache_.fill(-1);
+    nearCache_.assign(32768, -1);
     // Two entries in one cell: the first keeps it.
     for (int i = 0; i < ColorCount; ++i) {
         const TRGBTriple& c = colors_[size_t(i)];

@@ -49,7 +49,8 @@ private:
     // Smallest city-block distance; the lowest index wins a tie.
     int16_t Search(uint8_t red, uint8_t green, uint8_t blue) const;
     std::array<TRGBTriple, 256> colors_{};
-    std::array<int16_t, 32768> nearCache_;
+    // On the heap: 64 KB is too much for the stack of a worker thread on some platforms.
+    std::vector<int16_t> nearCache_;
 };
 
 // The 216 web colours: each channel to the nearest step of 51.

@@ -87,7 +87,9 @@ MethodPalette BuildPalette(ReductionMethod method, const TDIBReader& reader, con
         // the table keeps the size the user chose.
         const int limit = std::max(count - (key.on ? 1 : 0), 1);
         p.entries = OctreeColors(reader, limit, key, scanProgress);
-        p.usable = int(p.entries.size());
+        // No leaves means every pixel was transparent: nothing will be looked
+        // up, but the lookup must still count as usable.
+        p.usable = std::max(int(p.entries.size()), 1);
         p.entries.resize(size_t(limit), RGBQuad{});
         return p;
     }
@@ -183,8 +185,7 @@ TReducedPicture ReduceToPalette(const TBitmap& source, ReductionMethod method, D
     table.insert(table.end(), palette.entries.begin(), palette.entries.end());
 
     bool done = false;
-    // The writer is made once the lookup proved usable, as the empty result
-    // needs none; its errors (a picture without pixels) come before any row.
+    // The writer is made only for a usable lookup: the empty result needs none.
     const auto run = [&](auto& lookup) {
         if (lookup.ColorCount == 0) return;
         TDIBWriter writer(PixelFormat::pf8bit, reader.Width(), reader.Height(), table);
@@ -342,7 +343,8 @@ TGIFSubImage ImportPicture(const TGraphic& picture, const ReductionSettings& set
 }
 
 TBitmap TGIFSubImage::ToBitmap() const {
-    if (width <= 0 || height <= 0) throw GIFException("Invalid image dimensions");
+    if (width <= 0 || height <= 0 || indices.size() != size_t(width) * size_t(height))
+        throw GIFException("Invalid image dimensions");
     const int count = int(colorMap.size());
     TBitmap bitmap(width, height, PixelFormat::pf8bit);
     for (int y = 0; y < height; ++y) {

@@ -150,6 +150,8 @@ TEST(ImportPictureTest, ToBitmapRefusesAnIndexOutsideTheMap) {
     image.indices = {0, 2};
     image.colorMap = {QuadOf(clRed), QuadOf(clBlue)};
     EXPECT_EQ(ErrorOf([&] { image.ToBitmap(); }), "Invalid color index");
+    image.indices = {1};
+    EXPECT_EQ(ErrorOf([&] { image.ToBitmap(); }), "Invalid image dimensions");
     image.indices = {1, 0};
     EXPECT_EQ(image.ToBitmap().Pixel(0, 0), clBlue);
 }

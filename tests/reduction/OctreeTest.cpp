@@ -123,7 +123,9 @@ TEST(OctreeTest, OctreeSystemPutsTheTwentySystemColoursAtBothEnds) {
         ASSERT_EQ(palette.size(), 256u);
         // A transparent colour takes entry 0 and moves the first ten up by one.
         const size_t first = transparent == clNone ? 0 : 1;
-        if (transparent != clNone) EXPECT_EQ(palette[0], transparent);
+        if (transparent != clNone) {
+            EXPECT_EQ(palette[0], transparent);
+        }
         EXPECT_EQ(std::vector<TColor>(palette.begin() + long(first), palette.begin() + long(first) + 10),
                   std::vector<TColor>(system.begin(), system.begin() + 10));
         EXPECT_EQ(std::vector<TColor>(palette.begin() + 246, palette.end()),

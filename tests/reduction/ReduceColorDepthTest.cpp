@@ -83,7 +83,9 @@ TEST(ReduceColorDepthTest, OctreeBitsChooseTheNumberOfColours) {
         EXPECT_LE(*used.rbegin(), (1 << bits) - 1) << bits;
         // Noise fills every branch: small limits fold the tree down to its
         // root's children or the root itself; large ones keep most slots.
-        if (bits >= 6) EXPECT_GT(used.size(), size_t(1 << bits) / 2) << bits;
+        if (bits >= 6) {
+            EXPECT_GT(used.size(), size_t(1 << bits) / 2) << bits;
+        }
     }
 }
 
@@ -148,6 +150,18 @@ TEST(ReduceColorDepthTest, TransparentPixelsTakeEntryZeroAndTheMethodsColoursFol
                 if ((x + y) % 3 == 0) EXPECT_EQ(rows[size_t(y)][size_t(x)], 0) << x << "," << y;
                 else EXPECT_GE(rows[size_t(y)][size_t(x)], 1) << x << "," << y;
             }
+    }
+}
+
+TEST(ReduceColorDepthTest, APictureAllOfTheTransparentColourIsAllEntryZero) {
+    ReduceOptions options;
+    options.transparentColor = clLime;
+    for (ReductionMethod method : {rdOctree, rdOctreeSystem, rdWeb, rdMonochrome}) {
+        SCOPED_TRACE(int(method));
+        const TBitmap result = ReduceColorDepth(Filled24(5, 3, clLime), method, dtFloydSteinberg, nullptr, 4, options);
+        ASSERT_FALSE(result.Empty());
+        for (const auto& row : IndicesOf(result)) EXPECT_EQ(row, std::vector<int>(5, 0));
+        EXPECT_EQ(ColorOf(result.Palette()[0]), clLime);
     }
 }
 
