@@ -451,14 +451,22 @@ private slots:
     // A transparent animation of other programs: the transparent pixels of
     // every frame stay transparent, in a palette that has no such colour.
     void transparencySurvivesInARealFile_data() {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<int>("palette");
-        QTest::newRow("monochrome") << int(kMonochrome);
-        QTest::newRow("16 colours") << int(k16Colors);
+        // 256-colour frames whose transparent colour is neither black nor white.
+        const QString welcome = QStringLiteral(KORBELT_TESTDATA_DIR "/giflib/pic/welcome2.gif");
+        QTest::newRow("welcome2, monochrome") << welcome << int(kMonochrome);
+        QTest::newRow("welcome2, 16 colours") << welcome << int(k16Colors);
+        // Two-colour frames, transparent on a colour of their own table.
+        QTest::newRow("test suite, 16 colours")
+            << QStringLiteral(KORBELT_TESTDATA_DIR "/gif-test-suite/animated_transparent_frame_norestore_loop.gif")
+            << int(k16Colors);
     }
     void transparencySurvivesInARealFile() {
+        QFETCH(QString, file);
         QFETCH(int, palette);
         ScriptedUi ui;
-        auto w = StartWindow({QStringLiteral(KORBELT_TESTDATA_DIR "/giflib/pic/welcome2.gif")}, ui);
+        auto w = StartWindow({file}, ui);
         QVERIFY(w);
         TGIFImage& doc = *w->Document;
         QList<TColor> transparent;
