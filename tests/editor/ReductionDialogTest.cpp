@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
@@ -246,6 +247,29 @@ private slots:
         QCOMPARE(Pixels(dialog->ImageBitmap->Picture()), Pixels(w->Document->FrameAt(0).DecodedBitmap()));
         QCOMPARE(Pixels(dialog->ImageGIF->Picture()), Pixels(after));
         QCOMPARE(dialog->ComboBox1->currentIndex(), int(k16Colors));
+        dialog->Button2->click();
+    }
+
+    // Switching the interface language while the dialog is shown changes its
+    // texts, not the choices made in it.
+    void aLanguageSwitchKeepsTheChoices() {
+        ScriptedUi ui;
+        auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
+        QVERIFY(w);
+        Toptim2* dialog = Open(*w);
+        QVERIFY(dialog);
+        Choose(dialog->ComboBox1, k16Colors);
+        Choose(dialog->ComboBox3, 1);
+        const QString english = dialog->ComboBox1->currentText();
+        w->LoadInterfaceTexts(QStringLiteral("RUS"));
+        QCOMPARE(dialog->ComboBox1->currentIndex(), int(k16Colors));
+        QCOMPARE(dialog->ComboBox1->currentText(), w->Texts.Text(211 + k16Colors));
+        QVERIFY(dialog->ComboBox1->currentText() != english);
+        QCOMPARE(dialog->ComboBox3->currentIndex(), 1);
+        QCOMPARE(dialog->windowTitle(), w->Texts.Text(177));
+        QCOMPARE(dialog->Label3->text(), w->Texts.Text(180));
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
+        QCOMPARE(dialog->ComboBox1->currentText(), english);
         dialog->Button2->click();
     }
 
