@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
@@ -453,7 +454,8 @@ private slots:
         w->IsModified = false;
     }
 
-    // Esc while every frame is reduced gives the animation back as it was.
+    // Esc while every frame is reduced gives the animation back as it was; a
+    // click on the strip meanwhile is refused with a beep.
     void escStopsReducingEveryFrame() {
         ScriptedUi ui;
         auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
@@ -464,9 +466,15 @@ private slots:
         QVERIFY(dialog);
         Choose(dialog->ComboBox1, k16Colors);
         Choose(dialog->ComboBox3, 1);
+        QWidget* cell = w->findChild<QWidget*>(QStringLiteral("PaintBox3"));
+        QVERIFY(cell);
+        QCoreApplication::postEvent(cell, new QMouseEvent(QEvent::MouseButtonPress, QPointF(3, 3), cell->mapToGlobal(QPointF(3, 3)),
+                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
         QCoreApplication::postEvent(w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         dialog->Button1->click();
         QVERIFY(ui.errors.isEmpty());
+        QCOMPARE(ui.beeps, 1);
+        QCOMPARE(w->Document->CurrentIndex(), 0);
         QCOMPARE(EncodedFrames(*w->Document), encoded);
         QVERIFY(!w->IsModified);
         QVERIFY(w->CommandAction(QStringLiteral("Reduce1"))->isEnabled());
