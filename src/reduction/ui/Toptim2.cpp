@@ -289,7 +289,9 @@ void Toptim2::Preview() {
         ProgressBar->setValue(0);
     } while (restartPreview_ && !cancelPreview_);
     previewRunning_ = false;
-    const bool ok = okPending_ && !cancelPreview_ && !error;
+    // OK goes on only with a picture to apply: a preview that gave none
+    // would otherwise be asked for again and again.
+    const bool ok = okPending_ && afterValid_ && !cancelPreview_ && !error;
     okPending_ = false;
     cancelPreview_ = false;
     if (error) Report(error);
@@ -326,6 +328,10 @@ void Toptim2::Button1Click() {
             }
             if (source_.frame) Preview();
             else ImageGIF->Clear();
+            return;
+        }
+        if (source_.pixels.Empty()) { // a frame without pixels has nothing to reduce
+            hide();
             return;
         }
         if (!PreviewIsCurrent()) {
