@@ -34,7 +34,9 @@ struct Target {
     Kind kind = Kind::Caption;
 };
 
-enum class Selection { None, First, ColorMapping, Second };
+// KeepOr...: a list whose items stay the same keeps the user's choice across
+// a language switch; the second word says what a first filling selects.
+enum class Selection { None, First, ColorMapping, Second, KeepOrNone, KeepOrFirst };
 
 struct ListTarget {
     const char* window;
@@ -84,8 +86,8 @@ const ListTarget kLists[] = {
     {nullptr, "DisposalCombo", {123, 124, 125, 126}, Selection::First},
     {"newfrm", "DisposalCombo", {123, 124, 125, 126}, Selection::First},
     {"opt", "ColorDepthCombo", {127, 128, 129, 130, 131}, Selection::ColorMapping},
-    {"optim2", "ComboBox3", {183, 184}, Selection::None},
-    {"optim2", "ComboBox1", {211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223}, Selection::None},
+    {"optim2", "ComboBox3", {183, 184}, Selection::KeepOrFirst},
+    {"optim2", "ComboBox1", {211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223}, Selection::KeepOrNone},
     {"Form1", "list", {160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 172, 173, 174, 175, 176},
      Selection::None, true},
     {"cfrm", "ComboBox2", {242, 243, 244, 245, 246}, Selection::Second},
@@ -150,6 +152,7 @@ void FillList(QObject* target, const QStringList& texts, const ListTarget& list,
     if (auto* combo = qobject_cast<QComboBox*>(target)) {
         // Refilling is not a choice of the user: the combo's reactions must not run.
         const QSignalBlocker quiet(combo);
+        const int chosen = combo->count() == texts.size() ? combo->currentIndex() : -1;
         combo->setCurrentIndex(-1);
         combo->clear();
         combo->addItems(texts);
@@ -159,6 +162,8 @@ void FillList(QObject* target, const QStringList& texts, const ListTarget& list,
         case Selection::First: combo->setCurrentIndex(0); break;
         case Selection::Second: combo->setCurrentIndex(1); break;
         case Selection::ColorMapping: combo->setCurrentIndex(int(mapping)); break;
+        case Selection::KeepOrNone: combo->setCurrentIndex(chosen); break;
+        case Selection::KeepOrFirst: combo->setCurrentIndex(chosen >= 0 ? chosen : 0); break;
         }
     } else if (auto* box = qobject_cast<QListWidget*>(target)) {
         const QSignalBlocker quiet(box);

@@ -18,6 +18,7 @@
 #include "commands/CommandTable.h"
 #include "document/GIFImage.h"
 #include "effects/EffectFilters.h"
+#include "reduction/ColorReduction.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -58,6 +59,7 @@ class Tpropdlg;
 class TPreviewForm;
 class TForm1;
 class Tresfrm;
+class Toptim2;
 class TProgressBar;
 struct NewAnimationSettings;
 class UiServices;
@@ -89,6 +91,8 @@ public:
     // The background colour chosen in the New dialog (black until chosen); the
     // animation dialog's colour box shows it after New.
     TColor NewBackgroundColor = clBlack;
+    // How the colour reduction dialog reduces: its lists write these for the rest of the run.
+    reduction::ReductionSettings ReductionDefaults;
     InterfaceTexts Texts;      // filled by the language loader
     // The noise of the effects: one sequence for the whole run, so the same
     // work gives the same noise in every run.
@@ -165,6 +169,7 @@ public:
     TPreviewForm* PreviewWindow(); // created at start-up, lives as long as the window
     Tresfrm* ResizeDialog();       // likewise
     TForm1* EffectWizard();        // likewise
+    Toptim2* ReductionDialog();    // likewise
     void DropFiles(const QStringList& paths);
 
     // ---- the inspector (gr2) and the Animation dialog ----
@@ -336,6 +341,9 @@ private:
     TPreviewForm* preview_ = nullptr;
     Tresfrm* resfrm_ = nullptr;
     TForm1* wizard_ = nullptr;
+    Toptim2* optim2_ = nullptr;
+    // The reduction dialog, while shown, shows the current frame.
+    void ReductionDialogFollows();
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation

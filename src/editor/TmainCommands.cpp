@@ -9,6 +9,7 @@
 #include "Tresfrm.h"
 #include "UiServices.h"
 #include "effects/ui/EffectWizard.h"
+#include "reduction/ui/Toptim2.h"
 #include "playback/ui/PreviewForm.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandRunner.h"
@@ -131,6 +132,39 @@ TForm1* Tmain::EffectWizard() {
     return wizard_;
 }
 
+void Tmain::Context::ShowReductionDialog() {
+    Toptim2* dialog = w_.ReductionDialog();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+Toptim2* Tmain::ReductionDialog() {
+    if (!optim2_) {
+        optim2_ = new Toptim2(this, ReductionDefaults, [this] { return Document.get(); });
+        optim2_->OnError = [this](std::exception_ptr error) { ReportException(&ui_, optim2_, error); };
+        optim2_->EditorBusy = [this] { return busy_ || IsLoading; };
+        // OK changes the document: refused, like any command, while another one runs.
+        connect(optim2_, &Toptim2::reductionRequested, this, [this](const ReductionRequest& request) {
+            if (busy_) {
+                ui_.Beep();
+                return;
+            }
+            const BusyGuard busy(*context_);
+            try {
+                ApplyReductionCommand(*context_, request);
+            } catch (...) {
+                ReportException(&ui_, this, std::current_exception());
+            }
+        });
+    }
+    return optim2_;
+}
+
+void Tmain::ReductionDialogFollows() {
+    if (optim2_ && optim2_->isVisible()) optim2_->FollowCurrentFrame();
+}
+
 void Tmain::Context::ShowOptions() {
     Topt* dialog = w_.OptionsDialog();
     dialog->show();
@@ -160,6 +194,7 @@ void Tmain::SetCommandsBusy(bool busy) {
     busy_ = busy;
     if (!busy) {
         UpdateCommandStates();
+        ReductionDialogFollows(); // it waited while the work ran
         return;
     }
     for (const CommandSpec& row : Commands())

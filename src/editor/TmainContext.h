@@ -62,6 +62,7 @@ public:
     void ShowPreview() override;
     void ShowResizeDialog(bool all, int oldWidth, int oldHeight) override;
     void ShowEffectWizard() override;
+    void ShowReductionDialog() override;
     void CloseWindow() override { w_.close(); }
 
 private:

@@ -124,6 +124,7 @@ void Tmain::FormShow() {
     EffectWizard(); // before the texts are loaded into the windows
     PreviewWindow();
     ResizeDialog();
+    ReductionDialog();
     LoadSettings();
     LoadRecentFiles();
     FormResize();

@@ -45,6 +45,7 @@ void Tmain::SelectFrame(int index, bool force) {
         cell.time->setVisible(visible);
         cell.clock->setVisible(visible);
     }
+    ReductionDialogFollows();
 }
 
 void Tmain::DocumentChanged() {

@@ -25,6 +25,7 @@ int RunPreviewTests(int argc, char** argv);
 int RunTransformTests(int argc, char** argv);
 int RunResizeTests(int argc, char** argv);
 int RunEffectWizardTests(int argc, char** argv);
+int RunReductionDialogTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
                             {"EditTest", RunEditTests},       {"FrameListTest", RunFrameListTests},
                             {"InspectorTest", RunInspectorTests}, {"DocumentTest", RunDocumentTests},
                             {"PreviewTest", RunPreviewTests},     {"TransformTest", RunTransformTests},
-                            {"ResizeTest", RunResizeTests},       {"EffectWizardTest", RunEffectWizardTests}};
+                            {"ResizeTest", RunResizeTests},       {"EffectWizardTest", RunEffectWizardTests},
+                            {"ReductionDialogTest", RunReductionDialogTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];

@@ -99,6 +99,8 @@ public:
     virtual void ShowResizeDialog(bool all, int oldWidth, int oldHeight) = 0;
     // Shows the effect wizard (not modal) on a copy of the current frame's picture.
     virtual void ShowEffectWizard() = 0;
+    // Shows the colour reduction dialog (not modal) for the current frame; its OK writes.
+    virtual void ShowReductionDialog() = 0;
     virtual void CloseWindow() = 0;
 };
 

@@ -7,6 +7,7 @@ namespace korbelt {
 
 class CommandContext;
 class TGIFImage;
+struct ReductionRequest;
 
 // DocumentCommands.cpp
 // The folder of the last file chosen in a file dialog, for the rest of the run;
@@ -56,6 +57,10 @@ void MergeCommand(CommandContext& c);
 void EffectManagerCommand(CommandContext& c);
 // OK of the effect wizard: the frames it built go to the end of the document.
 void AppendEffectFramesCommand(CommandContext& c, const TGIFImage& frames);
+// ReductionCommands.cpp
+void ReducePaletteCommand(CommandContext& c);
+// OK of the colour reduction dialog.
+void ApplyReductionCommand(CommandContext& c, const ReductionRequest& request);
 
 // ViewCommands.cpp
 void PreviewCommand(CommandContext& c);
