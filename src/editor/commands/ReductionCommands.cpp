@@ -6,21 +6,16 @@
 #include "CommandContext.h"
 #include "CommandHandlers.h"
 #include "CommandRunner.h"
+#include "EveryFrame.h"
 #include "platform/Errors.h"
 #include "reduction/ColorReduction.h"
 #include "reduction/ui/Toptim2.h"
 #include "transform/FrameTransforms.h"
 
-#include <chrono>
-#include <utility>
 
 namespace korbelt {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-// The window repaints and hears Esc this often during the work over every frame.
-constexpr auto kStepInterval = std::chrono::milliseconds(40);
 
 // The reduced picture in place of frame k, encoded: its table is as large as
 // its highest index needs, so sixteen colours are written as sixteen entries.
@@ -32,65 +27,23 @@ void PutReducedPicture(TGIFImage& doc, int k, const TBitmap& picture) {
     if (globalTable && fresh.Item().palette == doc.Header().globalPalette) fresh.SetOwnPalette(false);
 }
 
-// 100 x done / total, rounded to nearest with a half to the even neighbour.
-int PercentDone(int done, int total) {
-    const int v = 100 * done, q = v / total, rest = v % total;
-    return 2 * rest > total || (2 * rest == total && (q & 1)) ? q + 1 : q;
-}
-
-void RestoreFromSnapshot(CommandContext& c) {
-    TGIFImage& doc = c.Document();
-    doc.ClearDocument();
-    doc.CopyFrom(&c.UndoSnapshot());
-    c.DocumentChanged();
-    c.UpdateStatusBar();
-}
-
 // Every frame with the same settings, its transparent pixels kept apart so
 // they stay transparent. Progress runs inside a frame as well, so one large
-// frame moves the bar too; Esc or a failure puts the document back as it was.
+// frame moves the bar too.
 void ReduceEveryFrame(CommandContext& c, const reduction::ReductionSettings& settings) {
-    TGIFImage& doc = c.Document();
-    const int current = doc.CurrentIndex();
-    try {
-        // The window hears of the document at the steps below, not at every
-        // property a replacement copies; the codec's own progress would move
-        // the bar back to zero for each frame.
-        struct Quiet {
-            CommandContext& c;
-            TGIFImage& doc;
-            std::function<void(TGraphic&)> onChange = std::exchange(doc.OnChange, nullptr);
-            ~Quiet() {
-                doc.OnChange = std::move(onChange);
-                c.SetCancellable(false);
-            }
-        } quiet{c, doc};
-        const ProgressHandlerSwap noCodecProgress(doc, nullptr);
-        c.SetCancellable(true);
-        auto lastStep = Clock::now();
-        const int n = doc.FrameCount();
-        for (int k = 0; k < n; ++k) {
-            TGIFFrame& frame = doc.FrameAt(k);
-            reduction::ReduceOptions options;
-            options.transparentColor = frame.TransparencyColor();
-            options.progress = [&](ProgressStage stage, int percent, const std::string&) {
-                if (stage != ProgressStage::Running || Clock::now() - lastStep < kStepInterval) return;
-                c.StepProgress((100 * k + percent) / n);
-                lastStep = Clock::now();
-            };
-            const TBitmap reduced = reduction::ImportPicture(PictureToReduce(frame.DecodedBitmap()), settings, options).ToBitmap();
-            PutReducedPicture(doc, k, reduced);
-            if (k + 1 < n && Clock::now() - lastStep < kStepInterval) continue;
-            c.DocumentChanged();
-            c.StepProgress(PercentDone(k + 1, n));
-            lastStep = Clock::now();
-        }
-        doc.SetCurrentIndex(current);
-    } catch (...) {
-        RestoreFromSnapshot(c);
-        c.ShowProgress(ProgressStage::Ending, 0, {});
-        throw;
-    }
+    const int current = c.Document().CurrentIndex();
+    EditEveryFrame(c, [&settings](TGIFImage& doc, int k, const FrameProgress& within) {
+        TGIFFrame& frame = doc.FrameAt(k);
+        reduction::ReduceOptions options;
+        options.transparentColor = frame.TransparencyColor();
+        options.progress = [&within](ProgressStage stage, int percent, const std::string&) {
+            if (stage == ProgressStage::Running) within(percent);
+        };
+        const TBitmap reduced =
+            reduction::ImportPicture(PictureToReduce(frame.DecodedBitmap()), settings, options).ToBitmap();
+        PutReducedPicture(doc, k, reduced);
+    });
+    c.Document().SetCurrentIndex(current);
 }
 
 } // namespace

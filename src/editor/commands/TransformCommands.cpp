@@ -4,15 +4,14 @@
 #include "CommandContext.h"
 #include "CommandHandlers.h"
 #include "CommandRunner.h"
+#include "EveryFrame.h"
 #include "editor/InterfaceTexts.h"
 #include "editor/UiServices.h"
 #include "platform/Errors.h"
 #include "transform/FrameTransforms.h"
 
-#include <chrono>
 #include <functional>
 #include <optional>
-#include <utility>
 
 namespace korbelt {
 
@@ -20,68 +19,12 @@ namespace {
 
 bool HasCurrentFrame(const TGIFImage& doc) { return doc.CurrentIndex() >= 0 && doc.CurrentIndex() < doc.FrameCount(); }
 
-// 100 x done / total, rounded to nearest with a half to the even neighbour.
-int PercentDone(int done, int total) {
-    const int v = 100 * done, q = v / total, rest = v % total;
-    return 2 * rest > total || (2 * rest == total && (q & 1)) ? q + 1 : q;
-}
-
-// The document as it was before the command (its undo snapshot).
-void RestoreFromSnapshot(CommandContext& c) {
-    TGIFImage& doc = c.Document();
-    doc.ClearDocument();
-    doc.CopyFrom(&c.UndoSnapshot());
-    c.DocumentChanged();
-    c.UpdateStatusBar();
-}
-
 void EditCurrentFrame(CommandContext& c, const std::function<void(TGIFImage&, int)>& work) {
     TGIFImage& doc = c.Document();
     if (!HasCurrentFrame(doc)) return;
     const WaitCursorGuard wait(c);
     work(doc, doc.CurrentIndex());
     c.DocumentChanged();
-    c.UpdateStatusBar();
-}
-
-// Every frame in turn, with progress; Esc, or a failure on any frame, puts
-// the whole document back as it was before the command.
-void EditEveryFrame(CommandContext& c, const std::function<void(TGIFImage&, int)>& work) {
-    TGIFImage& doc = c.Document();
-    if (doc.FrameCount() < 1) return;
-    const WaitCursorGuard wait(c);
-    try {
-        // The window hears of the document once per frame, below, rather than
-        // at every property the replacement copies; the codec's own progress
-        // would move the bar back to zero for each frame.
-        struct Quiet {
-            CommandContext& c;
-            TGIFImage& doc;
-            std::function<void(TGraphic&)> onChange = std::exchange(doc.OnChange, nullptr);
-            ~Quiet() {
-                doc.OnChange = std::move(onChange);
-                c.SetCancellable(false);
-            }
-        } quiet{c, doc};
-        const ProgressHandlerSwap noCodecProgress(doc, nullptr);
-        c.SetCancellable(true);
-        // The window repaints and hears Esc some 25 times a second, not after
-        // every small frame, which would cost more than the frames themselves.
-        using Clock = std::chrono::steady_clock;
-        auto lastStep = Clock::now();
-        const int n = doc.FrameCount();
-        for (int k = 0; k < n; ++k) {
-            work(doc, k);
-            if (k + 1 < n && Clock::now() - lastStep < std::chrono::milliseconds(40)) continue;
-            c.DocumentChanged();
-            c.StepProgress(PercentDone(k + 1, n));
-            lastStep = Clock::now();
-        }
-    } catch (...) {
-        RestoreFromSnapshot(c);
-        c.ShowProgress(ProgressStage::Ending, 0, {});
-        throw;
-    }
     c.UpdateStatusBar();
 }
 
