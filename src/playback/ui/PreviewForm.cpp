@@ -1,6 +1,7 @@
 #include "PreviewForm.h"
 
 #include "GIFPlayer.h"
+#include "PlayerButtons.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -61,33 +62,13 @@ TPreviewForm::TPreviewForm(QWidget* parent, std::function<const TGIFImage*()> so
     SpeedBar->setFixedHeight(kSpeedBarHeight);
     SpeedBar->setMovable(false);
     SpeedBar->setContentsMargins(3, 0, 3, 0);
-    auto button = [this](const char* name, const char* caption, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(SpeedBar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QLatin1String(caption));
-        b->setToolTip(QLatin1String(caption));
-        b->setIcon(style()->standardIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        b->setFixedSize(24, 23);
-        b->setFocusPolicy(Qt::NoFocus);
-        SpeedBar->addWidget(b);
-        return b;
-    };
-    PlayBtn = button("PlayBtn", "Play", QStyle::SP_MediaPlay);
-    StopBtn = button("StopBtn", "Stop", QStyle::SP_MediaStop);
-    RewindBtn = button("RewindBtn", "Rewind", QStyle::SP_MediaSkipBackward);
-    BackBtn = button("BackBtn", "Back One Frame", QStyle::SP_MediaSeekBackward);
-    NextBtn = button("NextBtn", "Forward One Frame", QStyle::SP_MediaSeekForward);
-    ForwardBtn = button("ForwardBtn", "Fast Forward", QStyle::SP_MediaSkipForward);
-    // Held down, the single steps repeat.
-    for (QToolButton* b : {BackBtn, NextBtn}) {
-        b->setAutoRepeat(true);
-        b->setAutoRepeatDelay(400);
-        b->setAutoRepeatInterval(100);
-    }
-    StopBtn->setEnabled(false);
-    RewindBtn->setEnabled(false);
-    BackBtn->setEnabled(false);
+    const TPlayerButtons player = AddPlayerButtons(SpeedBar);
+    PlayBtn = player.PlayBtn;
+    StopBtn = player.StopBtn;
+    RewindBtn = player.RewindBtn;
+    BackBtn = player.BackBtn;
+    NextBtn = player.NextBtn;
+    ForwardBtn = player.ForwardBtn;
     SpeedBar->addSeparator();
     Label1 = new QLabel(QStringLiteral("Frame:   "), SpeedBar);
     Label1->setObjectName(QStringLiteral("Label1"));
