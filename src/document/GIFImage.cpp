@@ -163,6 +163,23 @@ void TGIFImage::SetClosingComment(const TextLines& lines) {
     header_->closingComment = lines;
 }
 
+bool TGIFImage::ShrinkUnusedGlobalPalette() {
+    const GifPalette& global = header_->globalPalette;
+    if (global.count <= 2) return false;
+    for (const auto& f : frames_) {
+        if (!f->HasEncodedData()) return false;
+        // The writer's own test of whether a frame goes without a table of its own.
+        if (!f->OwnPalette() && f->Item().palette == global) return false;
+    }
+    GifPalette background;
+    background.count = 2;
+    if (backColor_ != clNone) background.Set(0, GetRValue(backColor_), GetGValue(backColor_), GetBValue(backColor_));
+    UnshareHeader();
+    header_->globalPalette = background;
+    header_->bitsPerPixel = 1; // the table's size as the screen descriptor states it
+    return true;
+}
+
 bool TGIFImage::HasDamage() const {
     return damaged_ || std::any_of(frames_.begin(), frames_.end(), [](const auto& f) { return f->IsDamaged(); });
 }

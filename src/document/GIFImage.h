@@ -160,6 +160,11 @@ public:
     // The same for one frame: what a command that gave frame `index` a new
     // picture needs, without a pass over every other frame.
     void EncodeFrame(int index);
+    // When every frame is written with a table of its own, the global table
+    // serves only the background colour: it shrinks to two entries holding it,
+    // so frames reduced to a few colours are not followed by a dead 256-entry
+    // table. False (nothing changed) while a frame still uses it or is not encoded.
+    bool ShrinkUnusedGlobalPalette();
     // Replaces the document with the GIF data (the bytes up to the end).
     void ReadGif(const uint8_t* data, size_t size);
     void ReadGifFile(const std::string& path);

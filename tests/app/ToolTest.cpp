@@ -618,3 +618,21 @@ TEST(Tool, EffectVerbRefusesWrongUsageAndUnreadableFiles) {
     }
     EXPECT_FALSE(fs::exists(out));
 }
+
+// A file whose frames all used its 256-entry global table: reduced to sixteen
+// colours, every frame carries a 16-entry table and the global one keeps only
+// the background, so the file shrinks by more than the pixels' share.
+TEST(Tool, ReduceLeavesNoUnusedGlobalTableBehind) {
+    TempDir dir;
+    const std::string in = kData + "/pillow/hopper.gif", out = (dir.path / "out.gif").string();
+    TGIFImage before;
+    before.ReadGifFile(in);
+    ASSERT_EQ(before.Header().globalPalette.count, 256);
+    ASSERT_EQ(RunTool({"reduce", "octree16", "floyd-steinberg", in, out}).code, 0);
+    TGIFImage doc;
+    doc.ReadGifFile(out);
+    EXPECT_EQ(doc.Header().globalPalette.count, 2);
+    EXPECT_EQ(doc.BackgroundColor(), before.BackgroundColor());
+    EXPECT_LE(doc.FrameAt(0).Item().palette.count, 16);
+    EXPECT_LT(fs::file_size(out), fs::file_size(in));
+}

@@ -349,3 +349,39 @@ TEST(GifWriter, DamagedFrameIsClosedSoTheFramesAfterItSurvive) {
     ASSERT_EQ(back.FrameCount(), 2);
     EXPECT_EQ(back.FrameAt(1).DecodedBitmap().Pixel(3, 1), b.Pixel(3, 1));
 }
+
+// A global table no frame uses shrinks to the background colour alone; one
+// that a frame uses, and a copy taken before (an undo snapshot), stay whole.
+TEST(GifWriter, UnusedGlobalTableShrinksToTheBackgroundColour) {
+    const std::vector<uint8_t> pixels = {0, 1, 2, 3, 3, 2, 1, 0};
+    const auto file = [&](bool firstUsesGlobal) {
+        GifBuilder g;
+        g.Header("GIF89a", 4, 2, 8, 5).Image(4, 2, pixels, firstUsesGlobal ? 0 : 0x81).Image(4, 2, pixels, 0x81);
+        return g.Trailer().bytes;
+    };
+    TGIFImage used;
+    const auto withUser = file(true);
+    used.ReadGif(withUser.data(), withUser.size());
+    EXPECT_FALSE(used.ShrinkUnusedGlobalPalette());
+    EXPECT_EQ(used.Header().globalPalette.count, 256);
+
+    TGIFImage doc;
+    const auto ownTables = file(false);
+    doc.ReadGif(ownTables.data(), ownTables.size());
+    const TColor background = doc.BackgroundColor();
+    ASSERT_EQ(background, RGB(50, 51, 52));
+    const TGIFImage snapshot(doc);
+    ASSERT_TRUE(doc.ShrinkUnusedGlobalPalette());
+    EXPECT_EQ(snapshot.Header().globalPalette.count, 256);
+
+    const auto gif = doc.WriteGif();
+    EXPECT_EQ(gif[10] & 0x87, 0x80) << "a two-entry global table";
+    EXPECT_EQ(gif[11], 0) << "the background is its first entry";
+    EXPECT_LT(gif.size() + 700, withUser.size());
+    TGIFImage back;
+    back.ReadGif(gif.data(), gif.size());
+    EXPECT_EQ(back.BackgroundColor(), background);
+    for (int i = 0; i < 2; ++i)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(back.FrameAt(i).DecodedBitmap().Pixel(x, 1), doc.FrameAt(i).DecodedBitmap().Pixel(x, 1));
+}

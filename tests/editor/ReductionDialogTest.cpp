@@ -669,6 +669,9 @@ private slots:
             QCOMPARE(int(f.Item().bitsPerPixel), 4);
         }
         QVERIFY(QFileInfo(saved).size() < QFileInfo(original).size());
+        // No frame uses the global table any more: it keeps only the background colour.
+        QCOMPARE(read.Header().globalPalette.count, 2);
+        QCOMPARE(read.BackgroundColor(), w->Document->BackgroundColor());
     }
 };
 

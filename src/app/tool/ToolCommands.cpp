@@ -443,7 +443,7 @@ int Reduce(const std::vector<std::string>& args) {
     const std::string& in = args[3];
     const std::string& outPath = args[4];
     if (IsGifFile(in)) {
-        return EditEveryFrame(in, outPath, [&](TGIFImage& doc, int k) {
+        const auto reduceFrame = [&](TGIFImage& doc, int k) {
             TGIFFrame& frame = doc.FrameAt(k);
             if (frame.DecodedBitmap().Empty()) return; // nothing to reduce
             TBitmap picture;
@@ -454,6 +454,11 @@ int Reduce(const std::vector<std::string>& args) {
             }
             ReplaceFramePicture(doc, k, picture);
             doc.EncodeFrame(k);
+        };
+        return EditEveryFrame(in, outPath, [&](TGIFImage& doc, int k) {
+            reduceFrame(doc, k);
+            // Once every frame has its own small table, a large global one is dead weight.
+            if (k + 1 == doc.FrameCount()) doc.ShrinkUnusedGlobalPalette();
         });
     }
     RegisterStandardPictureFormats();

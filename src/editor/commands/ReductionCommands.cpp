@@ -74,6 +74,9 @@ void ApplyReductionCommand(CommandContext& c, const ReductionRequest& request) {
         ReduceEveryFrame(c, request.settings);
         break;
     }
+    // Frames reduced to a few colours carry tables of their own; a global
+    // table none of them uses any more would only make the file larger.
+    doc.ShrinkUnusedGlobalPalette();
     c.SetModified(true);
     c.DocumentChanged();
     c.UpdateStatusBar();
