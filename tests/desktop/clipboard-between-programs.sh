@@ -52,9 +52,12 @@ wait_for() {
   return 1
 }
 
-openbox >/dev/null 2>&1 &
+# The window manager names itself on the root window before it manages
+# windows; a window mapped in between is never framed nor shown. Its start-up
+# command runs once it is ready.
+openbox --startup "touch $work/window-manager-ready" >/dev/null 2>&1 &
 pids+=($!)
-wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window"
+wait_for test -e "$work/window-manager-ready" || fail "the window manager did not start"
 
 # Starts the editor on a file and prints the id of its main window (titled after the file).
 start_editor() {
