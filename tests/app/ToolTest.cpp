@@ -347,6 +347,19 @@ std::string Picture(TGIFFrame& f) {
     }
     return out;
 }
+// What a verb that edits pictures must keep of MarkedAnimation: the frames'
+// delays, the key colour and comment of the first, the looping and the
+// closing comment.
+void ExpectMarkedPropertiesKept(TGIFImage& doc) {
+    EXPECT_EQ(doc.FrameAt(0).DelayMs(), 100);
+    EXPECT_EQ(doc.FrameAt(1).DelayMs(), 200);
+    EXPECT_EQ(doc.FrameAt(0).TransparencyColor(), clBlue);
+    EXPECT_EQ(doc.FrameAt(0).CommentLines(), TextLines{"first"});
+    EXPECT_TRUE(doc.LoopOn());
+    EXPECT_EQ(doc.LoopCount(), 2);
+    EXPECT_EQ(doc.ClosingComment(), TextLines{"the end"});
+}
+
 } // namespace
 
 TEST(Tool, TransformVerbsChangeEveryFrameAndKeepTheRest) {
@@ -379,13 +392,7 @@ TEST(Tool, TransformVerbsChangeEveryFrameAndKeepTheRest) {
         ASSERT_EQ(doc.FrameCount(), 2);
         EXPECT_EQ(Picture(doc.FrameAt(0)), c.first);
         EXPECT_EQ(Picture(doc.FrameAt(1)), c.second);
-        EXPECT_EQ(doc.FrameAt(0).DelayMs(), 100);
-        EXPECT_EQ(doc.FrameAt(1).DelayMs(), 200);
-        EXPECT_EQ(doc.FrameAt(0).TransparencyColor(), clBlue);
-        EXPECT_EQ(doc.FrameAt(0).CommentLines(), TextLines{"first"});
-        EXPECT_TRUE(doc.LoopOn());
-        EXPECT_EQ(doc.LoopCount(), 2);
-        EXPECT_EQ(doc.ClosingComment(), TextLines{"the end"});
+        ExpectMarkedPropertiesKept(doc);
     }
 }
 
@@ -443,16 +450,10 @@ TEST(Tool, ReduceKeepsTheAnimationAndItsTransparentPixels) {
         ASSERT_EQ(doc.FrameCount(), 2);
         EXPECT_EQ(Picture(doc.FrameAt(0)), c.first);
         EXPECT_EQ(Picture(doc.FrameAt(1)), c.second);
-        EXPECT_EQ(doc.FrameAt(0).TransparencyColor(), clBlue);
         EXPECT_EQ(doc.FrameAt(1).TransparencyColor(), clNone);
         EXPECT_EQ(doc.FrameAt(0).Item().palette.count, c.firstTable);
-        EXPECT_EQ(doc.FrameAt(0).DelayMs(), 100);
-        EXPECT_EQ(doc.FrameAt(1).DelayMs(), 200);
-        EXPECT_EQ(doc.FrameAt(0).CommentLines(), TextLines{"first"});
         EXPECT_EQ(doc.FrameAt(1).LeftTop().x, 1);
-        EXPECT_TRUE(doc.LoopOn());
-        EXPECT_EQ(doc.LoopCount(), 2);
-        EXPECT_EQ(doc.ClosingComment(), TextLines{"the end"});
+        ExpectMarkedPropertiesKept(doc);
     }
 }
 
@@ -546,13 +547,7 @@ TEST(Tool, EffectVerbFiltersEveryFrameAndKeepsTheRest) {
         ASSERT_EQ(doc.FrameCount(), 2);
         EXPECT_EQ(Picture(doc.FrameAt(0)), c.first);
         EXPECT_EQ(Picture(doc.FrameAt(1)), c.second);
-        EXPECT_EQ(doc.FrameAt(0).DelayMs(), 100);
-        EXPECT_EQ(doc.FrameAt(1).DelayMs(), 200);
-        EXPECT_EQ(doc.FrameAt(0).TransparencyColor(), clBlue);
-        EXPECT_EQ(doc.FrameAt(0).CommentLines(), TextLines{"first"});
-        EXPECT_TRUE(doc.LoopOn());
-        EXPECT_EQ(doc.LoopCount(), 2);
-        EXPECT_EQ(doc.ClosingComment(), TextLines{"the end"});
+        ExpectMarkedPropertiesKept(doc);
     }
 }
 

@@ -58,21 +58,15 @@ TForm1::TForm1(QWidget* parent, effects::TNoiseRandom& noise)
     SpeedBar = new QToolBar(QStringLiteral("Tools"), this);
     SpeedBar->setObjectName(QStringLiteral("SpeedBar"));
     SpeedBar->setMovable(false);
-    const TPlayerButtons player = AddPlayerButtons(SpeedBar);
+    const TPlayerButtons player = AddPlayerButtons(SpeedBar, "Label4");
     PlayBtn = player.PlayBtn;
     StopBtn = player.StopBtn;
     RewindBtn = player.RewindBtn;
     BackBtn = player.BackBtn;
     NextBtn = player.NextBtn;
     ForwardBtn = player.ForwardBtn;
-    SpeedBar->addSeparator();
-    Label4 = new QLabel(QStringLiteral("Frame:   "), SpeedBar);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    SpeedBar->addWidget(Label4);
-    FrameNo = new QLabel(QStringLiteral("%d"), SpeedBar);
-    FrameNo->setObjectName(QStringLiteral("FrameNo"));
-    FrameNo->setMinimumWidth(40);
-    SpeedBar->addWidget(FrameNo);
+    Label4 = player.FrameLabel;
+    FrameNo = player.FrameNo;
 
     ImagePanel = new QFrame(this);
     ImagePanel->setObjectName(QStringLiteral("ImagePanel"));

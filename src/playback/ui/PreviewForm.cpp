@@ -62,21 +62,15 @@ TPreviewForm::TPreviewForm(QWidget* parent, std::function<const TGIFImage*()> so
     SpeedBar->setFixedHeight(kSpeedBarHeight);
     SpeedBar->setMovable(false);
     SpeedBar->setContentsMargins(3, 0, 3, 0);
-    const TPlayerButtons player = AddPlayerButtons(SpeedBar);
+    const TPlayerButtons player = AddPlayerButtons(SpeedBar, "Label1");
     PlayBtn = player.PlayBtn;
     StopBtn = player.StopBtn;
     RewindBtn = player.RewindBtn;
     BackBtn = player.BackBtn;
     NextBtn = player.NextBtn;
     ForwardBtn = player.ForwardBtn;
-    SpeedBar->addSeparator();
-    Label1 = new QLabel(QStringLiteral("Frame:   "), SpeedBar);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    SpeedBar->addWidget(Label1);
-    FrameNo = new QLabel(QStringLiteral("%d"), SpeedBar);
-    FrameNo->setObjectName(QStringLiteral("FrameNo"));
-    FrameNo->setMinimumWidth(40);
-    SpeedBar->addWidget(FrameNo);
+    Label1 = player.FrameLabel;
+    FrameNo = player.FrameNo;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
