@@ -60,6 +60,28 @@ TGIFImage::TGIFImage(const TGIFImage& other)
     }
 }
 
+void TGIFImage::RestoreFrom(const TGIFImage& other) {
+    if (&other == this) return;
+    header_ = other.header_;
+    version_ = other.version_;
+    currentIndex_ = other.currentIndex_;
+    logicalWidth_ = other.logicalWidth_;
+    logicalHeight_ = other.logicalHeight_;
+    backColor_ = other.backColor_;
+    loopOn_ = other.loopOn_;
+    loopCount_ = other.loopCount_;
+    damaged_ = other.damaged_;
+    transparent_ = other.transparent_;
+    PaletteModified = other.PaletteModified;
+    frames_.clear();
+    frames_.reserve(other.frames_.size());
+    for (const auto& f : other.frames_) {
+        frames_.push_back(std::make_unique<TGIFFrame>(this));
+        frames_.back()->CloneFrom(*f);
+    }
+    Notify();
+}
+
 TGIFImage::~TGIFImage() {
     OnChange = nullptr;
     header_.reset();

@@ -109,6 +109,10 @@ public:
     // current frame; pixels and encoded images are shared until written.
     TGIFImage(const TGIFImage& other);
     TGIFImage& operator=(const TGIFImage&) = delete;
+    // Becomes exactly what `other` is, as its copy would be (frames, their
+    // blocks in their order, header, properties), keeping its own reactions
+    // and colour mapping; notifies once. What undo puts back in place.
+    void RestoreFrom(const TGIFImage& other);
 
     const char* ClassName() const override { return "TGIFImage"; }
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TGIFImage>(*this); }

@@ -206,9 +206,9 @@ void InstallQtTranslation(const QString& code) {
 void Tmain::ApplyCommandTexts() {
     for (const CommandSpec& row : Commands()) {
         QAction* action = CommandAction(row.id);
-        if (row.captionKey) action->setText(Texts.Text(row.captionKey));
+        if (row.captionKey) action->setText(texts_.Text(row.captionKey));
         if (row.hintKey) {
-            const auto [shortHint, longHint] = SplitHint(Texts.Text(row.hintKey));
+            const auto [shortHint, longHint] = SplitHint(texts_.Text(row.hintKey));
             if (!row.captionKey) action->setText(shortHint);
             action->setToolTip(shortHint);
             action->setStatusTip(longHint);
@@ -217,16 +217,16 @@ void Tmain::ApplyCommandTexts() {
     for (const auto& layout : {MainMenuLayout(), PopupMenuLayout()})
         for (const LayoutEntry& e : layout)
             if (e.kind == EntryKind::SubmenuBegin && e.captionKey)
-                submenus_.value(QLatin1String(e.name))->setText(Texts.Text(e.captionKey));
+                submenus_.value(QLatin1String(e.name))->setText(texts_.Text(e.captionKey));
 }
 
 void Tmain::LoadInterfaceTexts(const QString& code) {
-    Texts.Load(FindResourceFile(QStringLiteral("language.lng"), ProgramFolder), code);
+    texts_.Load(FindResourceFile(QStringLiteral("language.lng"), programFolder_), code);
 
     for (const Target& t : kTargets) {
         QWidget* window = FindWindow(this, t.window);
         if (!window) continue;
-        const QString text = Texts.Text(t.key);
+        const QString text = texts_.Text(t.key);
         if (t.kind == Kind::Window) {
             window->setWindowTitle(text);
             continue;
@@ -240,15 +240,15 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
     // The cells' frame labels are followed by the number after one blank.
     for (int n = 1; n <= 4; ++n)
         if (auto* label = findChild<QLabel*>(QStringLiteral("Frame%1Lbl").arg(n)))
-            label->setText(Texts.Text(81) + u' ');
+            label->setText(texts_.Text(81) + u' ');
 
     for (const ListTarget& list : kLists) {
         QWidget* window = FindWindow(this, list.window);
         if (!window) continue;
         QStringList texts;
-        for (int key : list.keys) texts << Texts.Text(key);
+        for (int key : list.keys) texts << texts_.Text(key);
         for (QObject* o : FindInWindow(window, list.object))
-            FillList(o, texts, list, Document->DefaultColorMapping());
+            FillList(o, texts, list, session_->Document().DefaultColorMapping());
     }
     // The resize window is titled like the menu command that opens it.
     if (QWidget* resize = FindWindow(this, "resfrm"))
@@ -259,9 +259,9 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
 }
 
 void Tmain::ShownTextsFollowLanguage() {
-    if (!IsLoading) SetStatusText(0, Message(msgIdle));
+    if (!session_->IsLoading()) SetStatusText(0, Message(msgIdle));
     // The cells' labels again, without moving the strip: frame numbers and the seconds unit.
-    SelectFrame(Document->CurrentIndex(), false);
+    SelectFrame(session_->Document().CurrentIndex(), false);
     // Panels never filled stay blank, as after start-up.
     if (!StatusPanelText(3).isEmpty()) UpdateStatusBar();
     UpdateInspector();

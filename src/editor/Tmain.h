@@ -1,11 +1,12 @@
 #pragma once
 // The main editor window: menus, two tool bars, the strip of four thumbnail
 // cells, the inspector group, the progress bar and the status bar, and the
-// window's state record. The implementation is split by concern:
+// window's own state (the document and everything about it is the session's,
+// session/DocumentSession.h). The implementation is split by concern:
 //   TmainLayout.cpp   building the widgets and the strip cells
 //   TmainMenus.cpp    menus, tool bars and the context menu, built from the command table
-//   TmainCommands.cpp running commands: the command context, command states, the handler forwards
-//   TmainStartup.cpp  start-up, opening a file, dropped files, progress, wait cursor, closing
+//   TmainCommands.cpp running commands: the context's services, the dialogs by id, command states, the handler forwards
+//   TmainStartup.cpp  start-up, opening a file (through the session), dropped files, progress, wait cursor, closing
 //   TmainStrip.cpp    the thumbnail strip: selection, scrolling, painting, cell layout
 //   TmainStatus.cpp   status bar, caption, window parts
 //   TmainShellHooks.cpp settings, recent files, the New dialog
@@ -18,6 +19,7 @@
 #include "commands/CommandTable.h"
 #include "document/GIFImage.h"
 #include "effects/EffectFilters.h"
+#include "session/DocumentSession.h"
 #include "reduction/ColorReduction.h"
 
 #include <QHash>
@@ -25,6 +27,8 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -74,29 +78,19 @@ public:
     Tmain(const QStringList& arguments, UiServices& ui, QWidget* parent = nullptr);
     ~Tmain() override;
 
-    // ---- state record ----
-    std::unique_ptr<TGIFImage> Document;     // never null
-    std::unique_ptr<TGIFImage> UndoSnapshot; // what Undo gives back, while HasUndoSnapshot()
-    bool IsModified = false;
-    bool IsLoading = false;
-    bool IsFillingInspector = false;
-    bool CancelRequested = false;
-    QString ProgramFolder;
-    QString CurrentFileName;
-    int FirstVisibleFrame = -1;
-    int LastProgress = 0;
-    uint16_t NewFrameDelayMs = 0;
-    uint8_t NewFrameDisposal = 0;
-    FrameFormatBuffer FrameFormat; // "Get frame format" fills it; it lives for the whole run
-    // The background colour chosen in the New dialog (black until chosen); the
-    // animation dialog's colour box shows it after New.
-    TColor NewBackgroundColor = clBlack;
+    // The editing session: the document, its undo history, modified flag and
+    // file names, and whether work runs. The window shows it; it owns no
+    // document state of its own.
+    DocumentSession& Session() { return *session_; }
+    const DocumentSession& Session() const { return *session_; }
+    const InterfaceTexts& Texts() const { return texts_; } // filled by the language loader
+    // Where the language file is looked for (the program's folder).
+    QString ProgramFolder() const { return programFolder_; }
+    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
+    // The first frame the strip shows, -1 while there is none.
+    int FirstVisibleFrame() const { return firstVisibleFrame_; }
     // How the colour reduction dialog reduces: its lists write these for the rest of the run.
-    reduction::ReductionSettings ReductionDefaults;
-    InterfaceTexts Texts;      // filled by the language loader
-    // The noise of the effects: one sequence for the whole run, so the same
-    // work gives the same noise in every run.
-    effects::TNoiseRandom Noise;
+    reduction::ReductionSettings& ReductionDefaults() { return reductionDefaults_; }
 
     // ---- start-up and shut-down ----
     bool IsStarted() const { return started_; } // the start-up sequence has run
@@ -111,14 +105,10 @@ public:
     // Returns when there is nothing to save or the user answered Yes or No;
     // throws EAbort (silent) when the user cancelled.
     void AskSaveChanges();
-    // Replaces the document with a GIF file. The file is read into a fresh
-    // document that takes the place of the old one only when reading worked:
-    // after an error (which propagates) the old animation, its name, its
-    // modified flag and its undo snapshot are all still there.
+    // Opens a GIF file into the session (DocumentSession::Open) with the
+    // window's wait cursor, loading text, progress and recent list. After an
+    // error (which propagates) the old animation is still there.
     void OpenDocumentFile(const QString& path);
-    // Return: reads CurrentFileName again, without progress, loading state or
-    // a change to the recent list; the undo snapshot goes.
-    void ReloadDocumentFile();
 
     // ---- thumbnail strip, status, commands ----
     void SelectFrame(int index, bool force);
@@ -131,15 +121,11 @@ public:
     void FormResize();
     void UpdateInspector();
     bool ClipboardHasPicture() const;
-    // The document as it is now becomes what Undo gives back.
-    void TakeUndoSnapshot();
-    bool HasUndoSnapshot() const { return undoHeld_; }
-    void DropUndoSnapshot();
     // Runs a command of the table through the command runner; false when it
     // was refused (another operation is running) or its work is not built.
     bool RunCommand(CommandId id);
     // True while a command or an opening runs and may pump events.
-    bool IsBusy() const { return busy_; }
+    bool IsBusy() const { return session_->IsBusy(); }
     // The action of a command, by id or by the object name of any of its
     // appearances (menu item, tool button, pop-up item) or of a sub-menu.
     QAction* CommandAction(CommandId id) const;
@@ -164,24 +150,18 @@ public:
     Topt* OptionsDialog(); // created with the first use, lives as long as the window
     Tpropdlg* FrameFormatDialog(); // the same
     Tnewfrm* NewDialog();  // likewise
-    // Files dropped on the window: a GIF first in the list opens (the others
-    // are ignored); otherwise every file becomes a frame at the end.
     TPreviewForm* PreviewWindow(); // created at start-up, lives as long as the window
     Tresfrm* ResizeDialog();       // likewise
     TForm1* EffectWizard();        // likewise
     Toptim2* ReductionDialog();    // likewise
+    // Files dropped on the window: a GIF first in the list opens (the others
+    // are ignored); otherwise every file becomes a frame at the end.
     void DropFiles(const QStringList& paths);
 
     // ---- the inspector (gr2) and the Animation dialog ----
-    QLabel *wlabel = nullptr, *Hlabel = nullptr;
-    QSpinBox *ImageLeft = nullptr, *ImageTop = nullptr;
-    QSpinBox* DelayTime = nullptr; // hundredths of a second
-    QComboBox* DisposalCombo = nullptr;
-    QCheckBox* TransBox = nullptr;
-    QLabel* TransColorLabel = nullptr;
-    QLineEdit* TransColor = nullptr;
-    QPushButton* SpeedButton1 = nullptr;
-    QPlainTextEdit* FrameComment = nullptr;
+    // Its controls are found by object name: wlabel, Hlabel, ImageLeft,
+    // ImageTop, DelayTime (hundredths of a second), DisposalCombo, TransBox,
+    // TransColorLabel, TransColor, SpeedButton1, FrameComment.
     // Each edit writes the current frame at once; ignored while a file opens,
     // while the inspector is being filled, and without a current frame.
     void TopLeftChange();
@@ -214,6 +194,7 @@ public:
     void previewbtnClick();
     void Exit2Click();
     void undobtnClick();
+    void Redo1Click();
     void cutbtnClick();
     void copybtnClick();
     void pastebtnClick();
@@ -287,8 +268,8 @@ private:
         QLabel* frameLabel = nullptr, *number = nullptr, *clock = nullptr, *time = nullptr;
     };
 
-    class Context;
-    friend class Context;
+    class Services;
+    friend class Services;
 
     // layout
     void BuildCommandActions();
@@ -304,6 +285,7 @@ private:
     void ApplyCommandTexts();
     void BuildInspector();
     bool InspectorEditAllowed() const;
+    TGIFFrame& CurrentFrame();
     void AfterInspectorEdit();
     void ShowAnimationFields();
     void AnimationConfirmed(const QString& trailingComment, bool loopOn, int loopCount);
@@ -316,28 +298,42 @@ private:
     void FormDestroy();
     void Timer1Timer();
     void RestoreAfterFailedOpen();
-    enum class LoadStyle { Opening, Return };
-    void LoadDocumentFile(const QString& path, LoadStyle style);
+    void LoadDocumentFile(const QString& path, DocumentSession::OpenStyle style);
     void NewAnimationChosen(const NewAnimationSettings& settings);
     void AddPictureFiles(const QStringList& paths);
-    void AppendPictureFiles(const QStringList& paths); // the work of AddPictureFiles and of Insert frame
-    void AttachDocumentReactions(TGIFImage& document);
+    void ConnectSession();
+    // After another document (or the document under another name) is in place.
+    void DocumentReplaced();
+    // The dialogs commands open, by id (CommandContext's window services).
+    void RegisterDialogs();
+    void ShowDialog(DialogId id);
+    // The inspector's edits and the Animation dialog's OK: changes without an undo step.
+    void EditDocument(const std::function<void()>& work);
 
     // After a language switch: the texts on the screen that were built from message texts.
     void ShownTextsFollowLanguage();
     void SetStatusText(int panel, const QString& text);
     void SetCommandsBusy(bool busy);
     QWidget* WindowPartWidget(WindowPart part) const;
-    QString Message(int key) const { return Texts.Text(key); }
+    QString Message(int key) const { return texts_.Text(key); }
 
     UiServices& ui_;
+    InterfaceTexts texts_;
+    std::unique_ptr<DocumentSession> session_;
+    QString programFolder_;
+    int firstVisibleFrame_ = -1;
+    int lastProgress_ = 0;
+    bool fillingInspector_ = false;
+    reduction::ReductionSettings reductionDefaults_;
+    // The noise of the effects: one sequence for the whole run, so the same
+    // work gives the same noise in every run.
+    effects::TNoiseRandom noise_;
     QStringList arguments_;
     bool showHandled_ = false, started_ = false, reflectPosition_ = false;
     Topt* opt_ = nullptr;
     Tpropdlg* propdlg_ = nullptr;
     Tanim* anim_ = nullptr; // lives as long as the window
     Tnewfrm* newfrm_ = nullptr;
-    bool newAnimation_ = false; // New's OK started the animation shown now (the insert commands are offered)
     TPreviewForm* preview_ = nullptr;
     Tresfrm* resfrm_ = nullptr;
     TForm1* wizard_ = nullptr;
@@ -347,21 +343,19 @@ private:
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place
     void RecentFileClick(const QString& path);
     bool clipboardHasPicture_ = false; // follows the clipboard's change signal and activation
-    bool undoHeld_ = false;
     int waitDepth_ = 0;
     // The wheel over the thumbnails moves one frame per notch; fine-grained wheels add up to notches.
     void ThumbnailsWheel(const QWheelEvent& event);
     int wheelRemainder_ = 0;
     ThumbnailCache thumbnails_;
-    std::unique_ptr<Context> context_;
+    std::unique_ptr<Services> services_;
+    std::unique_ptr<CommandContext> context_;
+    std::map<DialogId, std::function<void()>> dialogs_;
     std::vector<QAction*> commandActions_;                 // one per row of the command table
     std::vector<std::pair<QAction*, Enabling>> ruledMenus_; // sub-menus with an enabling rule
     QHash<QString, QAction*> submenus_;                    // sub-menus by object name
-    bool busy_ = false;
-    bool cancellable_ = false; // a command's work over every frame runs: Esc stops it
     bool RefusesInputDuringWork(QObject* watched, QEvent* event);
     QString stateText_; // status panel 0 without the hint shown over it
-    QString proposedFileName_; // the file a damaged or cut-short document came from: Save as offers it
 
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
@@ -378,6 +372,17 @@ private:
     QMenu* Tools = nullptr;
     QMenu* Recentfiles1 = nullptr;
     QTimer* Timer1 = nullptr;
+
+    // the inspector's controls
+    QLabel *wlabel = nullptr, *Hlabel = nullptr;
+    QSpinBox *ImageLeft = nullptr, *ImageTop = nullptr;
+    QSpinBox* DelayTime = nullptr; // hundredths of a second
+    QComboBox* DisposalCombo = nullptr;
+    QCheckBox* TransBox = nullptr;
+    QLabel* TransColorLabel = nullptr;
+    QLineEdit* TransColor = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPlainTextEdit* FrameComment = nullptr;
 };
 
 } // namespace korbelt

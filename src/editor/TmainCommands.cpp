@@ -1,9 +1,11 @@
-// Running the commands of the table: the command context over the window,
-// the enabling of the commands, and the handler names of the window, each a
-// one-line forward to its row.
+// Running the commands of the table: the command context's services over the
+// window, the dialogs by id and their OKs (each one change through the
+// runner), the enabling of the commands, and the handler names of the window,
+// each a one-line forward to its row.
 #include "TmainContext.h"
 
 #include "KorbeltApplication.h"
+#include "Tnewfrm.h"
 #include "Topt.h"
 #include "Tpropdlg.h"
 #include "Tresfrm.h"
@@ -21,52 +23,78 @@
 
 namespace korbelt {
 
-void Tmain::Context::DocumentReplaced() {
-    // Every frame is a new one: no thumbnail of the old frames may be taken for it.
-    w_.thumbnails_.Clear();
-    w_.RepaintThumbnails();
-    w_.UpdateTitle();
-    w_.UpdateCommandStates();
-    w_.UpdateStatusBar();
+void Tmain::Services::ProcessEvents() { QCoreApplication::processEvents(); }
+
+namespace {
+
+// A dialog's OK whose transaction takes the undo step where its work starts changing.
+constexpr ChangeRules kDialogChange{UndoKind::SnapshotOnChange, true, false};
+
+} // namespace
+
+// After another document, or the document under another name: every frame is
+// a new one, so no thumbnail of the old frames may be taken for it.
+void Tmain::DocumentReplaced() {
+    thumbnails_.Clear();
+    RepaintThumbnails();
+    UpdateTitle();
+    UpdateCommandStates();
+    UpdateStatusBar();
 }
 
-void Tmain::Context::DetachFromFile() {
-    if (w_.CurrentFileName.isEmpty()) return;
-    w_.proposedFileName_ = w_.CurrentFileName;
-    w_.CurrentFileName.clear();
-    w_.UpdateTitle();
-    w_.UpdateCommandStates();
+void Tmain::RegisterDialogs() {
+    const auto show = [](QWidget* dialog) {
+        dialog->show();
+        dialog->raise();
+    };
+    const auto showActive = [show](QWidget* dialog) {
+        show(dialog);
+        dialog->activateWindow();
+    };
+    dialogs_[DialogId::NewAnimation] = [this, showActive] { showActive(NewDialog()); };
+    dialogs_[DialogId::Options] = [this, show] { show(OptionsDialog()); };
+    for (const bool toAll : {false, true}) {
+        dialogs_[toAll ? DialogId::FrameFormatToAll : DialogId::FrameFormat] = [this, show, toAll] {
+            Tpropdlg* dialog = FrameFormatDialog();
+            dialog->ApplyToAll = toAll;
+            show(dialog);
+        };
+    }
+    dialogs_[DialogId::Animation] = [this] { ShowAnimationDialog(); };
+    // Showing an open preview again only brings it to the front: it keeps the
+    // copy it took when it was opened.
+    dialogs_[DialogId::Preview] = [this, showActive] { showActive(PreviewWindow()); };
+    dialogs_[DialogId::ResizeFrame] = [this, show] {
+        const TGIFImage& doc = session_->Document();
+        const TGIFFrame& frame = doc.FrameAt(doc.CurrentIndex());
+        ResizeDialog()->Prepare(false, frame.PixelWidth(), frame.PixelHeight());
+        show(ResizeDialog());
+    };
+    dialogs_[DialogId::ResizeAnimation] = [this, show] {
+        const TGIFImage& doc = session_->Document();
+        ResizeDialog()->Prepare(true, doc.LogicalWidth(), doc.LogicalHeight());
+        show(ResizeDialog());
+    };
+    // The wizard keeps a copy of the current frame's picture, so the frame may change or go while it is open.
+    dialogs_[DialogId::EffectWizard] = [this] {
+        const TGIFImage& doc = session_->Document();
+        EffectWizard()->Open(doc.FrameAt(doc.CurrentIndex()).DecodedBitmap());
+    };
+    dialogs_[DialogId::ColorReduction] = [this, showActive] { showActive(ReductionDialog()); };
 }
 
-void Tmain::TakeUndoSnapshot() {
-    UndoSnapshot->CopyFrom(Document.get());
-    undoHeld_ = true;
-}
-
-void Tmain::DropUndoSnapshot() {
-    UndoSnapshot->ClearDocument();
-    undoHeld_ = false;
-}
-
-void Tmain::Context::ShowFrameFormatDialog(bool toAll) {
-    Tpropdlg* dialog = w_.FrameFormatDialog();
-    dialog->ApplyToAll = toAll;
-    dialog->show();
-    dialog->raise();
+void Tmain::ShowDialog(DialogId id) {
+    if (const auto it = dialogs_.find(id); it != dialogs_.end()) it->second();
 }
 
 Tpropdlg* Tmain::FrameFormatDialog() {
     if (!propdlg_) {
         propdlg_ = new Tpropdlg(this);
-        // Apply changes the document: refused, like any command, while another one runs.
+        // Apply changes the document: refused, like any change, while another
+        // one runs. Its undo step was taken when the dialog opened.
         connect(propdlg_, &Tpropdlg::applyRequested, this, [this](bool toAll) {
-            if (busy_) {
-                QApplication::beep();
-                return;
-            }
-            const BusyGuard busy(*context_);
             try {
-                ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll);
+                RunChange(*context_, {}, [&] { ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll); });
             } catch (...) {
                 ReportException(&ui_, this, std::current_exception());
             }
@@ -75,25 +103,12 @@ Tpropdlg* Tmain::FrameFormatDialog() {
     return propdlg_;
 }
 
-void Tmain::Context::ShowResizeDialog(bool all, int oldWidth, int oldHeight) {
-    Tresfrm* dialog = w_.ResizeDialog();
-    dialog->Prepare(all, oldWidth, oldHeight);
-    dialog->show();
-    dialog->raise();
-}
-
 Tresfrm* Tmain::ResizeDialog() {
     if (!resfrm_) {
         resfrm_ = new Tresfrm(this);
-        // OK changes the document: refused, like any command, while another one runs.
         connect(resfrm_, &Tresfrm::resizeRequested, this, [this](bool all, int width, int height) {
-            if (busy_) {
-                QApplication::beep();
-                return;
-            }
-            const BusyGuard busy(*context_);
             try {
-                ApplyResizeCommand(*context_, all, width, height);
+                RunChange(*context_, kDialogChange, [&] { ApplyResizeCommand(*context_, all, width, height); });
             } catch (...) {
                 ReportException(&ui_, this, std::current_exception());
             }
@@ -102,27 +117,18 @@ Tresfrm* Tmain::ResizeDialog() {
     return resfrm_;
 }
 
-void Tmain::Context::ShowEffectWizard() {
-    const TGIFImage& doc = *w_.Document;
-    w_.EffectWizard()->Open(doc.FrameAt(doc.CurrentIndex()).DecodedBitmap());
-}
-
 TForm1* Tmain::EffectWizard() {
     if (!wizard_) {
-        wizard_ = new TForm1(this, Noise);
-        // OK changes the document: refused, like any command, while another
-        // one runs. The frames are built again under the busy state, so
-        // nothing else may change the document while they are appended.
+        wizard_ = new TForm1(this, noise_);
+        // The frames are built again inside the change, so nothing else may
+        // change the document while they are appended.
         connect(wizard_, &TForm1::confirmed, this, [this] {
-            if (busy_) {
-                ui_.Beep();
-                return;
-            }
-            const BusyGuard busy(*context_);
             try {
-                if (!wizard_->BuildFrames() || !wizard_->WizardAnimation()) return; // stopped or closed
-                AppendEffectFramesCommand(*context_, *wizard_->WizardAnimation());
-                wizard_->Finish();
+                RunChange(*context_, kDialogChange, [&] {
+                    if (!wizard_->BuildFrames() || !wizard_->WizardAnimation()) return; // stopped or closed
+                    AppendEffectFramesCommand(*context_, *wizard_->WizardAnimation());
+                    wizard_->Finish();
+                });
             } catch (...) {
                 ReportException(&ui_, wizard_, std::current_exception());
             }
@@ -132,27 +138,15 @@ TForm1* Tmain::EffectWizard() {
     return wizard_;
 }
 
-void Tmain::Context::ShowReductionDialog() {
-    Toptim2* dialog = w_.ReductionDialog();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-}
-
 Toptim2* Tmain::ReductionDialog() {
     if (!optim2_) {
-        optim2_ = new Toptim2(this, ReductionDefaults, [this] { return Document.get(); });
+        optim2_ = new Toptim2(this, reductionDefaults_, [this] { return &session_->Document(); });
         optim2_->OnError = [this](std::exception_ptr error) { ReportException(&ui_, optim2_, error); };
-        optim2_->EditorBusy = [this] { return busy_ || IsLoading; };
-        // OK changes the document: refused, like any command, while another one runs.
+        optim2_->EditorBusy = [this] { return session_->IsBusy() || session_->IsLoading(); };
+        optim2_->Beep = [this] { ui_.Beep(); };
         connect(optim2_, &Toptim2::reductionRequested, this, [this](const ReductionRequest& request) {
-            if (busy_) {
-                ui_.Beep();
-                return;
-            }
-            const BusyGuard busy(*context_);
             try {
-                ApplyReductionCommand(*context_, request);
+                RunChange(*context_, kDialogChange, [&] { ApplyReductionCommand(*context_, request); });
             } catch (...) {
                 ReportException(&ui_, this, std::current_exception());
             }
@@ -165,24 +159,9 @@ void Tmain::ReductionDialogFollows() {
     if (optim2_ && optim2_->isVisible()) optim2_->FollowCurrentFrame();
 }
 
-void Tmain::Context::ShowOptions() {
-    Topt* dialog = w_.OptionsDialog();
-    dialog->show();
-    dialog->raise();
-}
-
 TPreviewForm* Tmain::PreviewWindow() {
-    if (!preview_) preview_ = new TPreviewForm(this, [this] { return Document.get(); });
+    if (!preview_) preview_ = new TPreviewForm(this, [this] { return &session_->Document(); });
     return preview_;
-}
-
-// Showing an open preview again only brings it to the front: it keeps the
-// copy it took when it was opened.
-void Tmain::Context::ShowPreview() {
-    TPreviewForm* preview = w_.PreviewWindow();
-    preview->show();
-    preview->raise();
-    preview->activateWindow();
 }
 
 bool Tmain::RunCommand(CommandId id) { return korbelt::RunCommand(*context_, Command(id)); }
@@ -190,8 +169,6 @@ bool Tmain::RunCommand(CommandId id) { return korbelt::RunCommand(*context_, Com
 // While busy, every command that touches the document is disabled as well as
 // refused, so menus and tool bars show what can be chosen.
 void Tmain::SetCommandsBusy(bool busy) {
-    if (busy_ == busy) return;
-    busy_ = busy;
     if (!busy) {
         UpdateCommandStates();
         ReductionDialogFollows(); // it waited while the work ran
@@ -204,19 +181,22 @@ void Tmain::SetCommandsBusy(bool busy) {
 void Tmain::SetCommandEnabled(CommandId id, bool on) {
     const CommandSpec& row = Command(id);
     // A command whose work is not built is never offered.
-    CommandAction(id)->setEnabled(on && row.handler && !(busy_ && !(row.flags & kWindowOnly)));
+    CommandAction(id)->setEnabled(on && row.handler && !(session_->IsBusy() && !(row.flags & kWindowOnly)));
 }
 
 void Tmain::UpdateCommandStates() {
-    const TGIFImage& doc = *Document;
+    const TGIFImage& doc = session_->Document();
     DocumentState state;
     state.frameCount = doc.IsEmpty() ? 0 : doc.FrameCount();
     state.currentIndex = doc.CurrentIndex();
-    state.undoHeld = HasUndoSnapshot();
+    state.undoHeld = session_->CanUndo();
+    state.redoHeld = session_->CanRedo();
     state.clipboardHasPicture = clipboardHasPicture_;
-    state.hasFileName = !CurrentFileName.isEmpty();
-    state.newAnimation = newAnimation_;
+    state.hasFileName = !session_->CurrentFileName().isEmpty();
+    state.newAnimation = session_->IsNewAnimation();
     for (const CommandSpec& row : Commands()) SetCommandEnabled(row.id, Holds(row.enabling, state));
+    // Redo exists only with more than one undo level.
+    CommandAction(CommandId::Redo)->setVisible(session_->History().Levels() > 1);
     for (const auto& [menu, rule] : ruledMenus_) menu->setEnabled(Holds(rule, state));
     gr2->setEnabled(Holds(Enabling::Frame, state));
 }
@@ -237,6 +217,7 @@ void Tmain::test2Click() { RunCommand(CommandId::TestPage); }
 void Tmain::previewbtnClick() { RunCommand(CommandId::Preview); }
 void Tmain::Exit2Click() { RunCommand(CommandId::Exit); }
 void Tmain::undobtnClick() { RunCommand(CommandId::Undo); }
+void Tmain::Redo1Click() { RunCommand(CommandId::Redo); }
 void Tmain::cutbtnClick() { RunCommand(CommandId::Cut); }
 void Tmain::copybtnClick() { RunCommand(CommandId::Copy); }
 void Tmain::pastebtnClick() { RunCommand(CommandId::Paste); }

@@ -5,6 +5,7 @@
 
 #include "TPaletteForm.h"
 #include "Tanim.h"
+#include "KorbeltApplication.h"
 #include "UiServices.h"
 #include "commands/CommandRunner.h"
 
@@ -212,15 +213,15 @@ void Tmain::BuildInspector() {
     anim_ = new Tanim(this);
     connect(anim_, &Tanim::backgroundColorRequested, this, [this] {
         PickBackgroundColor();
-        anim_->ShowChosenBackground(Document->BackgroundColor());
+        anim_->ShowChosenBackground(session_->Document().BackgroundColor());
     });
     connect(anim_, &Tanim::confirmed, this, &Tmain::AnimationConfirmed);
 }
 
 void Tmain::UpdateInspector() {
-    const FlagGuard filling(IsFillingInspector, true);
+    const FlagGuard filling(fillingInspector_, true);
     ShowAnimationFields();
-    const TGIFImage& doc = *Document;
+    const TGIFImage& doc = session_->Document();
     const int current = doc.CurrentIndex();
     if (current < 0 || current >= doc.FrameCount()) {
         FrameComment->clear();
@@ -247,14 +248,14 @@ void Tmain::UpdateInspector() {
 }
 
 void Tmain::ShowAnimationFields() {
-    const TGIFImage& doc = *Document;
+    const TGIFImage& doc = session_->Document();
     anim_->ShowFields({doc.LogicalWidth(), doc.LogicalHeight(), doc.FrameCount(), VersionText(doc.Version()),
                        doc.BackgroundColor(), doc.LoopOn(), doc.LoopCount()});
 }
 
 bool Tmain::InspectorEditAllowed() const {
-    return !IsLoading && !IsFillingInspector && Document->CurrentIndex() >= 0 &&
-           Document->CurrentIndex() < Document->FrameCount();
+    return !session_->IsLoading() && !fillingInspector_ && session_->Document().CurrentIndex() >= 0 &&
+           session_->Document().CurrentIndex() < session_->Document().FrameCount();
 }
 
 // The frame's setters refreshed the strip and the inspector; what they do not
@@ -264,87 +265,109 @@ void Tmain::AfterInspectorEdit() {
     UpdateTitle();
 }
 
+// An inspector edit is a change without an undo step (refused with a beep
+// while other work runs); its error, if any, is shown where it happened.
+void Tmain::EditDocument(const std::function<void()>& work) {
+    try {
+        RunChange(*context_, {}, work);
+    } catch (...) {
+        ReportException(&ui_, this, std::current_exception());
+    }
+}
+
+TGIFFrame& Tmain::CurrentFrame() { return session_->Document().FrameAt(session_->Document().CurrentIndex()); }
+
 void Tmain::TopLeftChange() {
     if (!InspectorEditAllowed() || ImageLeft->cleanText().isEmpty() || ImageTop->cleanText().isEmpty()) return;
-    TGIFFrame& frame = Document->FrameAt(Document->CurrentIndex());
-    if (frame.LeftTop() == TPoint{ImageLeft->value(), ImageTop->value()}) return;
-    IsModified = true;
-    frame.SetLeftTop(ImageLeft->value(), ImageTop->value()); // the screen grows to hold the frame
-    AfterInspectorEdit();
+    if (CurrentFrame().LeftTop() == TPoint{ImageLeft->value(), ImageTop->value()}) return;
+    EditDocument([this] {
+        session_->SetModified(true);
+        CurrentFrame().SetLeftTop(ImageLeft->value(), ImageTop->value()); // the screen grows to hold the frame
+        AfterInspectorEdit();
+    });
 }
 
 void Tmain::DelayTimeChange() {
     if (!InspectorEditAllowed() || DelayTime->cleanText().isEmpty()) return;
-    TGIFFrame& frame = Document->FrameAt(Document->CurrentIndex());
     const auto ms = uint16_t(DelayTime->value() * 10);
-    if (frame.DelayMs() == ms) return;
-    IsModified = true;
-    frame.SetDelayMs(ms);
-    AfterInspectorEdit();
+    if (CurrentFrame().DelayMs() == ms) return;
+    EditDocument([this, ms] {
+        session_->SetModified(true);
+        CurrentFrame().SetDelayMs(ms);
+        AfterInspectorEdit();
+    });
 }
 
 void Tmain::DisposalComboChange() {
     if (!InspectorEditAllowed() || DisposalCombo->currentIndex() < 0) return;
-    TGIFFrame& frame = Document->FrameAt(Document->CurrentIndex());
     const auto mode = uint8_t(DisposalCombo->currentIndex());
-    if (frame.DisposalMode() == mode) return;
-    IsModified = true;
-    frame.SetDisposalMode(mode);
-    AfterInspectorEdit();
+    if (CurrentFrame().DisposalMode() == mode) return;
+    EditDocument([this, mode] {
+        session_->SetModified(true);
+        CurrentFrame().SetDisposalMode(mode);
+        AfterInspectorEdit();
+    });
 }
 
 void Tmain::TransBoxClick() {
     TransColor->setEnabled(TransBox->isChecked());
     TransColorLabel->setEnabled(TransBox->isChecked());
     if (!InspectorEditAllowed() || TransBox->isChecked()) return; // checking alone sets no colour
-    TGIFFrame& frame = Document->FrameAt(Document->CurrentIndex());
-    if (frame.TransparencyColor() == clNone) return;
-    IsModified = true;
-    frame.SetTransparencyColor(clNone);
-    AfterInspectorEdit();
+    if (CurrentFrame().TransparencyColor() == clNone) return;
+    EditDocument([this] {
+        session_->SetModified(true);
+        CurrentFrame().SetTransparencyColor(clNone);
+        AfterInspectorEdit();
+    });
 }
 
 void Tmain::CommentChange() {
     if (!InspectorEditAllowed()) return;
-    TGIFFrame& frame = Document->FrameAt(Document->CurrentIndex());
     TextLines lines = LinesOfText(FrameComment->toPlainText());
-    const TextLines* old = CommentOf(frame);
+    const TextLines* old = CommentOf(CurrentFrame());
     if (old ? *old == lines : (lines.size() == 1 && lines.front().empty())) return;
-    // The comment setter does not notify: nothing else on the screen shows it.
-    frame.SetCommentLines(lines);
-    IsModified = true;
+    EditDocument([this, &lines] {
+        // The comment setter does not notify: nothing else on the screen shows it.
+        CurrentFrame().SetCommentLines(lines);
+        session_->SetModified(true);
+    });
 }
 
 void Tmain::PickTransparentColor() {
-    const int current = Document->CurrentIndex();
-    if (IsLoading || current < 0 || current >= Document->FrameCount()) {
+    const int current = session_->Document().CurrentIndex();
+    if (session_->IsLoading() || current < 0 || current >= session_->Document().FrameCount()) {
         ui_.Beep();
         return;
     }
-    const TColor old = Document->FrameAt(current).TransparencyColor();
-    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(*Document), old);
-    // The picker is modal, but the document is asked again rather than trusted across it.
-    if (chosen == old || Document->CurrentIndex() != current || current >= Document->FrameCount()) return;
-    IsModified = true;
-    Document->FrameAt(current).SetTransparencyColor(chosen);
-    AfterInspectorEdit();
+    const TColor old = session_->Document().FrameAt(current).TransparencyColor();
+    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(session_->Document()), old);
+    EditDocument([&] {
+        // The picker is modal, but the document is asked again rather than trusted across it.
+        TGIFImage& doc = session_->Document();
+        if (chosen == old || doc.CurrentIndex() != current || current >= doc.FrameCount()) return;
+        session_->SetModified(true);
+        doc.FrameAt(current).SetTransparencyColor(chosen);
+        AfterInspectorEdit();
+    });
 }
 
 void Tmain::PickBackgroundColor() {
-    if (IsLoading) {
+    if (session_->IsLoading()) {
         ui_.Beep();
         return;
     }
-    const TColor old = Document->BackgroundColor();
-    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(*Document), old);
+    const TColor old = session_->Document().BackgroundColor();
+    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(session_->Document()), old);
     if (chosen == old) return;
-    IsModified = true;
-    Document->SetBackgroundColor(chosen);
+    EditDocument([&] {
+        session_->SetModified(true);
+        session_->Document().SetBackgroundColor(chosen);
+    });
 }
 
 void Tmain::ShowAnimationDialog() {
     ShowAnimationFields();
-    anim_->TrailingComment->setPlainText(TextOfLines(Document->ClosingComment()));
+    anim_->TrailingComment->setPlainText(TextOfLines(session_->Document().ClosingComment()));
     if (!anim_->isVisible()) {
         anim_->adjustSize();
         if (const QScreen* screen = this->screen())
@@ -355,17 +378,20 @@ void Tmain::ShowAnimationDialog() {
     anim_->activateWindow();
 }
 
+// OK of the Animation dialog: a change whose undo step was taken when the
+// dialog opened. Refused (with a beep) while another operation reads or
+// writes the document; the dialog stays open with what was typed.
 void Tmain::AnimationConfirmed(const QString& trailingComment, bool loopOn, int loopCount) {
-    // Another operation may be reading or writing the document; the dialog
-    // stays open with what was typed, to be confirmed afterwards.
-    if (busy_) {
-        ui_.Beep();
-        return;
-    }
-    Document->SetClosingComment(trailingComment.isEmpty() ? TextLines{} : LinesOfText(trailingComment));
-    Document->SetLoopCount(uint16_t(std::clamp(loopCount, 0, Tanim::kMaxRepeatCount)));
-    Document->SetLoopOn(loopOn);
-    IsModified = true;
+    bool done = false;
+    EditDocument([&] {
+        TGIFImage& doc = session_->Document();
+        doc.SetClosingComment(trailingComment.isEmpty() ? TextLines{} : LinesOfText(trailingComment));
+        doc.SetLoopCount(uint16_t(std::clamp(loopCount, 0, Tanim::kMaxRepeatCount)));
+        doc.SetLoopOn(loopOn);
+        session_->SetModified(true);
+        done = true;
+    });
+    if (!done) return;
     anim_->hide();
     SetStatusText(0, Message(msgIdle));
     RepaintThumbnails();

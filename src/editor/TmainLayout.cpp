@@ -33,11 +33,12 @@ constexpr std::array<int, 5> kPanelWidths{150, 70, 60, 80, 50};
 Tmain::Tmain(const QStringList& arguments, UiServices& ui, QWidget* parent)
     : QMainWindow(parent), ui_(ui), arguments_(arguments) {
     setObjectName(QStringLiteral("main"));
-    // The documents exist for the whole life of the window; start-up finds them empty.
-    Document = std::make_unique<TGIFImage>();
-    UndoSnapshot = std::make_unique<TGIFImage>();
-
-    context_ = std::make_unique<Context>(*this);
+    // The session exists for the whole life of the window; start-up finds its document empty.
+    session_ = std::make_unique<DocumentSession>(texts_);
+    services_ = std::make_unique<Services>(*this);
+    context_ = std::make_unique<CommandContext>(*session_, *services_, *services_, ui_, texts_);
+    ConnectSession();
+    RegisterDialogs();
     BuildCommandActions();
     BuildToolBars();
     BuildClientArea();
@@ -62,10 +63,8 @@ Tmain::Tmain(const QStringList& arguments, UiServices& ui, QWidget* parent)
 Tmain::~Tmain() {
     FormDestroy();
     // Painting and notifications must not reach a half-destroyed window.
-    if (Document) {
-        Document->OnChange = nullptr;
-        Document->OnProgress = nullptr;
-    }
+    session_->disconnect(this);
+    session_->SetProgressReaction(nullptr);
     qApp->removeEventFilter(this);
 }
 

@@ -7,6 +7,7 @@
 #include "Tnewfrm.h"
 #include "Topt.h"
 #include "TmainContext.h"
+#include "commands/CommandRunner.h"
 #include "UiServices.h"
 #include "document/ColorMapping.h"
 
@@ -49,7 +50,7 @@ Topt* Tmain::OptionsDialog() {
     if (!opt_) {
         opt_ = new Topt(this, ui_);
         connect(opt_, &Topt::colorMappingChosen, this,
-                [this](int method) { Document->SetDefaultColorMapping(ColorMapping(method)); });
+                [this](int method) { session_->Document().SetDefaultColorMapping(ColorMapping(method)); });
         connect(opt_, &Topt::thumbnailsReflectPositionChosen, this, &Tmain::SetThumbnailsReflectImagePosition);
         connect(opt_, &Topt::languageChosen, this, &Tmain::LoadInterfaceTexts);
         connect(opt_, &Topt::helpCaptionChosen, CommandAction(CommandId::HelpAuthor), &QAction::setText);
@@ -65,37 +66,19 @@ Tnewfrm* Tmain::NewDialog() {
     return newfrm_;
 }
 
-void Tmain::Context::ShowNewDialog() {
-    Tnewfrm* dialog = w_.NewDialog();
-    w_.newAnimation_ = false;
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-}
-
-// OK of the New dialog. The dialog is not modal: by now frames may have been
-// dropped on the empty animation, and those must not count as saved.
+// OK of the New dialog: one change that empties the history when the
+// animation is still empty. The dialog is not modal: by now frames may have
+// been dropped on the empty animation, and those must not count as saved.
 void Tmain::NewAnimationChosen(const NewAnimationSettings& settings) {
-    if (busy_) {
-        QApplication::beep();
-        return;
+    try {
+        RunChange(*context_, {}, [&] {
+            session_->StartNewAnimation({settings.frameDelayMs, settings.frameDisposal, settings.background},
+                                        settings.loopOn, settings.loopCount);
+            newfrm_->hide();
+        });
+    } catch (...) {
+        ReportException(&ui_, this, std::current_exception());
     }
-    NewFrameDelayMs = settings.frameDelayMs;
-    NewFrameDisposal = settings.frameDisposal;
-    NewBackgroundColor = settings.background;
-    const bool stillEmpty = Document->IsEmpty();
-    Document->SetLoopCount(settings.loopCount);
-    Document->SetLoopOn(settings.loopOn);
-    // The colour the user picked becomes the animation's background colour.
-    Document->SetBackgroundColor(settings.background);
-    if (stillEmpty) {
-        DropUndoSnapshot();
-        IsModified = false;
-        newAnimation_ = true;
-    } else {
-        IsModified = true;
-    }
-    newfrm_->hide();
     UpdateCommandStates();
 }
 
@@ -105,7 +88,7 @@ void Tmain::LoadSettings() {
     int color = 0;
     ReadInt(*s, QStringLiteral("Color"), color);
     if (color < 0 || color > int(cmTripel)) color = 0;
-    Document->SetDefaultColorMapping(ColorMapping(color));
+    session_->Document().SetDefaultColorMapping(ColorMapping(color));
     opt->ColorDepthCombo->setCurrentIndex(color);
     bool on = false;
     if (ReadBool(*s, QStringLiteral("Position"), on)) opt->ThumbnailsBox->setChecked(on);
@@ -179,7 +162,7 @@ void Tmain::AddRecentFile(const QString& path) {
 void Tmain::RecentFileClick(const QString& path) {
     // A file that is gone leaves its entry in the list and does nothing; so
     // does a click while another file opens.
-    if (!QFileInfo::exists(path) || busy_) return;
+    if (!QFileInfo::exists(path) || session_->IsBusy()) return;
     keepRecentOrder_ = true;
     try {
         AskSaveChanges();

@@ -28,67 +28,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <QWheelEvent>
 
 namespace korbelt {
-
-namespace {
-
-// An error whose message already says which file it is about.
-class EFileError : public EReadError {
-public:
-    using EReadError::EReadError;
-};
-
-// Message `key` about the file at `path`; with no text for the key, the file's name alone.
-QString FileMessage(const InterfaceTexts& texts, int key, const QString& path) {
-    const QString shown = QDir::toNativeSeparators(path);
-    const QString text = texts.Text(key);
-    return text.contains(QLatin1String("%1")) ? text.arg(shown) : text.isEmpty() ? shown : text + u' ' + shown;
-}
-
-// What the reader would only report as a broken file (or, for a folder, as
-// being out of memory): said for what it is, before anything is read.
-void RefuseWhatIsNoGifFile(const QString& path, const InterfaceTexts& texts) {
-    const QFileInfo info(path);
-    if (info.isDir()) throw EFileError(FileMessage(texts, msgIsFolder, path).toStdString());
-    if (!info.exists()) throw EFileError(FileMessage(texts, msgFileMissing, path).toStdString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError((FileMessage(texts, msgCannotOpenFile, path) + u'\n' + file.errorString()).toStdString());
-    char signature[3] = {};
-    if (file.read(signature, 3) != 3 || QByteArrayView(signature, 3).compare("GIF", Qt::CaseInsensitive) != 0)
-        throw EFileError(FileMessage(texts, msgNotGifFile, path).toStdString());
-}
-
-// The error being handled, with the file it is about named above the reader's
-// own text by message `key`.
-[[noreturn]] void RethrowNamingTheFile(const QString& path, const InterfaceTexts& texts,
-                                       int key = msgCannotOpenFile) {
-    QString reason;
-    try {
-        throw;
-    } catch (const EAbort&) {
-        throw;
-    } catch (const EFileError&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("Out of memory");
-    } catch (const std::exception& e) {
-        reason = QString::fromUtf8(e.what());
-        // The reader's fixed texts in the interface language, when the language file has them.
-        const std::pair<const char*, int> translated[] = {{gif::text::kUnknownVersion, msgUnknownVersion},
-                                                          {gif::text::kBadColorCount, msgBadColorCount}};
-        for (const auto& [text, key] : translated)
-            if (std::strcmp(e.what(), text) == 0 && !texts.Text(key).isEmpty()) reason = texts.Text(key);
-    }
-    throw EFileError((FileMessage(texts, key, path) + u'\n' + reason).toStdString());
-}
-
-} // namespace
 
 void Tmain::FormCreate() {
     setAcceptDrops(true);
@@ -117,9 +61,9 @@ void Tmain::showEvent(QShowEvent* event) {
 // animation, thank-you text, about, apply properties, video compression. Each
 // joins the creation in main() when it is built.
 void Tmain::FormShow() {
-    FrameFormat = {};
+    session_->FrameFormat() = {};
     FrameFormatDialog();
-    ProgramFolder = QCoreApplication::applicationDirPath();
+    programFolder_ = QCoreApplication::applicationDirPath();
     NewDialog(); // before the texts are loaded, which reach it too
     EffectWizard(); // before the texts are loaded into the windows
     PreviewWindow();
@@ -129,8 +73,8 @@ void Tmain::FormShow() {
     LoadRecentFiles();
     FormResize();
     UpdateTitle();
-    // Document and UndoSnapshot were created empty with the window.
-    FirstVisibleFrame = -1;
+    // The session's document was created empty with the window.
+    firstVisibleFrame_ = -1;
     clipboardHasPicture_ = ClipboardHasPicture();
     UpdateCommandStates();
     // The Save as dialog gets its GIF-only filter when the document commands bring it.
@@ -140,9 +84,8 @@ void Tmain::FormShow() {
     // A picture copied in another program is offered at once, and emptying
     // the clipboard anywhere disables pasting.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FormActivate(); });
-    AttachDocumentReactions(*Document);
     SetStatusText(0, Message(msgIdle));
-    IsModified = false;
+    session_->SetModified(false);
     if (ThumbnailsReflectImagePosition()) RepaintThumbnails();
     if (!arguments_.isEmpty()) {
         try {
@@ -162,11 +105,16 @@ void Tmain::FormShow() {
     started_ = true;
 }
 
-void Tmain::AttachDocumentReactions(TGIFImage& document) {
-    document.OnProgress = [this](ProgressStage stage, int percent, const std::string& message) {
+void Tmain::ConnectSession() {
+    session_->SetProgressReaction([this](ProgressStage stage, int percent, const std::string& message) {
         ShowProgress(stage, percent, message);
-    };
-    document.OnChange = [this](TGraphic&) { DocumentChanged(); };
+    });
+    connect(session_.get(), &DocumentSession::changed, this, &Tmain::DocumentChanged);
+    connect(session_.get(), &DocumentSession::replaced, this, &Tmain::DocumentReplaced);
+    connect(session_.get(), &DocumentSession::busyChanged, this, &Tmain::SetCommandsBusy);
+    connect(session_.get(), &DocumentSession::historyChanged, this, [this] {
+        if (!session_->IsLoading()) UpdateCommandStates();
+    });
 }
 
 // The paste commands follow what the clipboard offers now, each by its own
@@ -200,12 +148,13 @@ bool Tmain::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (cancellable_ && RefusesInputDuringWork(watched, event)) return true;
-    if (event->type() == QEvent::KeyPress && (IsLoading || cancellable_)) {
+    const bool cancellable = session_->IsCancellable();
+    if (cancellable && RefusesInputDuringWork(watched, event)) return true;
+    if (event->type() == QEvent::KeyPress && (session_->IsLoading() || cancellable)) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
         if (key->key() == Qt::Key_Escape && widget && widget->window() == this) {
-            CancelRequested = true;
+            session_->RequestCancel();
             return true;
         }
     }
@@ -231,12 +180,9 @@ bool Tmain::RefusesInputDuringWork(QObject* watched, QEvent* event) {
 
 void Tmain::StepProgress(int percent) {
     Progress->setValue(percent);
-    LastProgress = percent;
+    lastProgress_ = percent;
     QCoreApplication::processEvents();
-    if (CancelRequested) {
-        CancelRequested = false;
-        throw EAbort();
-    }
+    if (session_->TakeCancelRequest()) throw EAbort();
 }
 
 void Tmain::PushWaitCursor() {
@@ -250,103 +196,50 @@ void Tmain::PopWaitCursor() {
 
 void Tmain::ShowProgress(ProgressStage stage, int percent, const std::string& message) {
     if (stage != ProgressStage::Running) {
-        LastProgress = 0;
+        lastProgress_ = 0;
         Progress->setValue(0);
         // The window stays responsive between the steps of a long operation.
         QCoreApplication::processEvents();
-    } else if (percent / 10 > LastProgress / 10) {
+    } else if (percent / 10 > lastProgress_ / 10) {
         // Steps inside the same tenth are not shown: 3, 7, 12, 21 move the bar at 12 and 21.
         Progress->setValue(percent);
-        LastProgress = percent;
+        lastProgress_ = percent;
     }
     if (!message.empty()) {
         SetStatusText(0, QString::fromUtf8(message));
         st1->repaint();
     }
-    if (IsLoading && CancelRequested) {
-        CancelRequested = false;
-        throw EAbort();
-    }
+    if (session_->IsLoading() && session_->TakeCancelRequest()) throw EAbort();
 }
 
-void Tmain::AskSaveChanges() {
-    if (!IsModified) return;
-    switch (ui_.AskYesNoCancel(this, Message(msgSaveChanges))) {
-    case UiServices::Answer::Yes:
-        // The Save command's work itself: the runner would refuse it while
-        // the command that asked is running. A failed write propagates.
-        SaveCommand(*context_);
-        // A save that did not happen (its dialog cancelled) must not let the
-        // calling command discard the changes.
-        if (IsModified) throw EAbort();
-        return;
-    case UiServices::Answer::No:
-        return;
-    case UiServices::Answer::Cancel:
-        throw EAbort();
-    }
-}
+void Tmain::AskSaveChanges() { korbelt::AskSaveChanges(*context_); }
 
-void Tmain::OpenDocumentFile(const QString& path) { LoadDocumentFile(path, LoadStyle::Opening); }
+void Tmain::OpenDocumentFile(const QString& path) { LoadDocumentFile(path, DocumentSession::OpenStyle::Opening); }
 
-void Tmain::ReloadDocumentFile() {
-    if (CurrentFileName.isEmpty()) return;
-    LoadDocumentFile(CurrentFileName, LoadStyle::Return);
-}
-
-void Tmain::LoadDocumentFile(const QString& path, LoadStyle style) {
-    const bool opening = style == LoadStyle::Opening;
-    // Decoding pumps events for its progress: nothing may replace the document under it.
-    const BusyGuard busy(*context_);
-    // Read aside: the document on the screen stays what it is until the file
-    // has been read, so a file that fails loses nothing.
-    auto fresh = std::make_unique<TGIFImage>();
-    fresh->SetDefaultColorMapping(Document->DefaultColorMapping());
-    // The progress reaction of the document slot (the window's, or one a
-    // caller put there) follows the file while it is read; the change
-    // reaction only once the new document is in place.
-    if (opening) fresh->OnProgress = Document->OnProgress;
-    int framesInFile = 0;
+// Return reads without the wait cursor, the loading text or a change to the
+// recent list, so the thumbnails keep repainting.
+void Tmain::LoadDocumentFile(const QString& path, DocumentSession::OpenStyle style) {
+    const bool opening = style == DocumentSession::OpenStyle::Opening;
+    DocumentSession::OpenResult result;
     {
         std::optional<WaitCursorGuard> wait;
-        std::optional<FlagGuard> loading;
         if (opening) {
-            wait.emplace(*context_);
-            loading.emplace(IsLoading, true);
+            wait.emplace(*services_);
             SetStatusText(0, Message(msgLoading));
         }
         try {
-            RefuseWhatIsNoGifFile(path, Texts);
-            fresh->ReadGifFile(QFile::encodeName(path).toStdString());
-            framesInFile = fresh->FrameCount();
-            // Esc while decoding keeps the frames decoded so far and marks the document damaged.
-            fresh->DecodeFrames();
+            result = session_->Open(path, style);
         } catch (...) {
-            loading.reset();
             RestoreAfterFailedOpen();
-            RethrowNamingTheFile(path, Texts);
+            throw;
         }
-        fresh->OnProgress = nullptr;
-        thumbnails_.Clear(); // before the frames it may point to go
-        Document = std::move(fresh);
-        AttachDocumentReactions(*Document);
-        newAnimation_ = false;
-        CurrentFileName = path;
-        proposedFileName_.clear();
         if (opening) AddRecentFile(path);
         UpdateInspector();
     }
-    CancelRequested = false;
-    IsModified = Document->HasDamage(); // a damaged or truncated file counts as unsaved
-    DropUndoSnapshot();
     SetStatusText(0, Message(msgIdle));
-    if (Document->HasDamage()) {
-        // The document no longer matches the file: a plain Save must not
-        // replace the file with what was read of it. Save as proposes the name.
-        proposedFileName_ = path;
-        CurrentFileName.clear();
-        if (Document->FrameCount() < framesInFile)
-            SetStatusText(0, Message(msgFramesLoaded).arg(Document->FrameCount()).arg(framesInFile));
+    if (result.damaged) {
+        if (result.framesRead < result.framesInFile)
+            SetStatusText(0, Message(msgFramesLoaded).arg(result.framesRead).arg(result.framesInFile));
         else
             SetStatusText(0, Message(msgDamagedFile));
     }
@@ -360,10 +253,9 @@ void Tmain::LoadDocumentFile(const QString& path, LoadStyle style) {
 // A file that could not be read leaves the window as it was before: the
 // document, its name, its modified flag and its undo snapshot were never touched.
 void Tmain::RestoreAfterFailedOpen() {
-    CancelRequested = false;
     SetStatusText(0, Message(msgIdle));
     Progress->setValue(0);
-    LastProgress = 0;
+    lastProgress_ = 0;
     RepaintThumbnails();
     UpdateCommandStates();
     UpdateStatusBar();
@@ -372,8 +264,8 @@ void Tmain::RestoreAfterFailedOpen() {
 void Tmain::closeEvent(QCloseEvent* event) {
     // The window cannot close under a running operation; closing while a file
     // opens asks the opening to stop, as Esc does.
-    if (busy_) {
-        if (IsLoading || cancellable_) CancelRequested = true;
+    if (session_->IsBusy()) {
+        if (session_->IsLoading() || session_->IsCancellable()) session_->RequestCancel();
         event->ignore();
         return;
     }
@@ -406,7 +298,7 @@ void Tmain::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void Tmain::dropEvent(QDropEvent* event) {
-    if (busy_) {
+    if (session_->IsBusy()) {
         event->ignore();
         return;
     }
@@ -420,66 +312,38 @@ void Tmain::dropEvent(QDropEvent* event) {
     QTimer::singleShot(0, this, [this, paths] { DropFiles(paths); });
 }
 
+// A drop is one change without an undo step: a GIF first in the list opens
+// (its save question first), other pictures become frames at the end.
 void Tmain::DropFiles(const QStringList& paths) {
     if (paths.isEmpty()) return;
-    if (busy_) {
-        // Dropped while a file opens (the drop waited for the event loop).
-        QApplication::beep();
-        return;
-    }
     try {
-        if (IsGifFileName(paths.first())) {
-            AskSaveChanges();
-            OpenDocumentFile(paths.first());
-        } else {
-            AddPictureFiles(paths);
-        }
+        // Dropped while a file opens (the drop waited for the event loop): refused with a beep.
+        RunChange(*context_, {}, [&] {
+            if (IsGifFileName(paths.first())) {
+                AskSaveChanges();
+                OpenDocumentFile(paths.first());
+            } else {
+                AddPictureFiles(paths);
+            }
+        });
     } catch (...) {
         ReportException(&ui_, this, std::current_exception());
     }
 }
 
-// Dropped pictures become frames at the end. No undo snapshot is taken.
+// Dropped pictures become frames at the end.
 void Tmain::AddPictureFiles(const QStringList& paths) {
-    const BusyGuard busy(*context_);
     QCoreApplication::processEvents();
-    const WaitCursorGuard wait(*context_);
+    const WaitCursorGuard wait(*services_);
     struct IdleAtEnd {
         Tmain& w;
         ~IdleAtEnd() {
             w.Progress->setValue(0);
-            w.LastProgress = 0;
+            w.lastProgress_ = 0;
             w.SetStatusText(0, w.Message(msgIdle));
         }
     } idle{*this};
-    AppendPictureFiles(paths);
-}
-
-// Each file in the order given becomes the new last frame, with the delay and
-// disposal the New dialog chose: the extended formats recognised by content
-// first, then the kind registered for the extension. A file that cannot be
-// read stops the rest; the frames added before it stay.
-void Tmain::AppendPictureFiles(const QStringList& paths) {
-    for (const QString& path : paths) {
-        TPicture picture;
-        picture.OnProgress = [this](ProgressStage stage, int percent, const std::string& message) {
-            ShowProgress(stage, percent, message);
-        };
-        try {
-            // A folder would only give a puzzling read error.
-            if (QFileInfo(path).isDir()) throw EReadError(Message(msgFolderNoPicture).toStdString());
-            LoadPictureFile(picture, QFile::encodeName(path).toStdString());
-        } catch (...) {
-            RethrowNamingTheFile(path, Texts, msgCannotAddPicture);
-        }
-        if (picture.Empty()) continue;
-        TGIFFrame& frame = Document->FrameAt(Document->AppendFrame(picture.Graphic()));
-        frame.SetDelayMs(NewFrameDelayMs);
-        frame.SetDisposalMode(NewFrameDisposal);
-        IsModified = true;
-        DocumentChanged();
-        Document->EncodeFrames();
-    }
+    session_->AppendPictureFiles(paths);
 }
 
 } // namespace korbelt

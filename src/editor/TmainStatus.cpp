@@ -18,7 +18,7 @@
 namespace korbelt {
 
 void Tmain::UpdateStatusBar() {
-    const TGIFImage& doc = *Document;
+    const TGIFImage& doc = session_->Document();
     SetStatusText(1, QStringLiteral("%1x%2").arg(doc.LogicalWidth()).arg(doc.LogicalHeight()));
     // Whole hundredths per frame, as the file stores them.
     long long hundredths = 0;
@@ -32,7 +32,7 @@ void Tmain::UpdateStatusBar() {
 
 void Tmain::UpdateTitle() {
     QString title = QString::fromLatin1(kApplicationTitle);
-    if (!CurrentFileName.isEmpty()) title += QStringLiteral(" - ") + QFileInfo(CurrentFileName).fileName();
+    if (!session_->CurrentFileName().isEmpty()) title += QStringLiteral(" - ") + QFileInfo(session_->CurrentFileName()).fileName();
     setWindowTitle(title);
 }
 

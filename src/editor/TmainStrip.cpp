@@ -1,4 +1,4 @@
-// The thumbnail strip: four cells showing the frames from FirstVisibleFrame
+// The thumbnail strip: four cells showing the frames from firstVisibleFrame_
 // on, selection by scroll bar and mouse, painting and the cell layout.
 #include "Tmain.h"
 
@@ -20,25 +20,25 @@
 namespace korbelt {
 
 void Tmain::SelectFrame(int index, bool force) {
-    const int count = Document->FrameCount();
-    if (force || index != Document->CurrentIndex()) {
+    const int count = session_->Document().FrameCount();
+    if (force || index != session_->Document().CurrentIndex()) {
         const int d = std::min(count - 1, std::max(index, -1));
-        if (count > 0) FirstVisibleFrame = std::max(FirstVisibleFrame, 0);
+        if (count > 0) firstVisibleFrame_ = std::max(firstVisibleFrame_, 0);
         // Scroll as little as possible to bring the frame into one of the four cells.
-        while (FirstVisibleFrame < d - 3) ++FirstVisibleFrame;
-        if (d < FirstVisibleFrame) FirstVisibleFrame = d;
-        Document->SetCurrentIndex(d);
+        while (firstVisibleFrame_ < d - 3) ++firstVisibleFrame_;
+        if (d < firstVisibleFrame_) firstVisibleFrame_ = d;
+        session_->Document().SetCurrentIndex(d);
         if (ImageScroll->value() != d) ImageScroll->setValue(d);
         RepaintThumbnails();
     }
     const QString unit = Message(msgSecondsUnit);
     for (int tag = 0; tag < int(cells_.size()); ++tag) {
         const Cell& cell = cells_[size_t(tag)];
-        const int i = FirstVisibleFrame + tag;
+        const int i = firstVisibleFrame_ + tag;
         const bool visible = count > 0 && i >= 0 && i < count;
         if (visible) {
             cell.number->setText(QString::number(i + 1));
-            cell.time->setText(GeneralNumberText(Document->FrameAt(i).DelayMs() / 1000.0) + u' ' + unit);
+            cell.time->setText(GeneralNumberText(session_->Document().FrameAt(i).DelayMs() / 1000.0) + u' ' + unit);
         }
         cell.number->setVisible(visible);
         cell.frameLabel->setVisible(visible);
@@ -49,17 +49,17 @@ void Tmain::SelectFrame(int index, bool force) {
 }
 
 void Tmain::DocumentChanged() {
-    thumbnails_.Prune(*Document);
+    thumbnails_.Prune(session_->Document());
     {
         // A shorter range pulls the position in; that is not the user scrolling,
         // and the selection below sets the position anyway.
         const QSignalBlocker quiet(ImageScroll);
         ImageScroll->setMinimum(0);
-        ImageScroll->setMaximum(std::max(0, Document->FrameCount() - 1));
+        ImageScroll->setMaximum(std::max(0, session_->Document().FrameCount() - 1));
     }
-    ImageScroll->setEnabled(ImageScroll->maximum() > ImageScroll->minimum() && !Document->IsEmpty());
-    SelectFrame(std::max(0, Document->CurrentIndex()), true);
-    if (IsLoading) return;
+    ImageScroll->setEnabled(ImageScroll->maximum() > ImageScroll->minimum() && !session_->Document().IsEmpty());
+    SelectFrame(std::max(0, session_->Document().CurrentIndex()), true);
+    if (session_->IsLoading()) return;
     // Displays with a palette of their own do not exist for Qt: every frame is
     // drawn in true colour, so there is no palette to realize here.
     UpdateInspector();
@@ -67,7 +67,7 @@ void Tmain::DocumentChanged() {
 }
 
 void Tmain::RepaintThumbnails() {
-    if (IsLoading) return;
+    if (session_->IsLoading()) return;
     for (const Cell& cell : cells_) cell.box->update();
 }
 
@@ -91,36 +91,36 @@ void Tmain::ThumbnailsWheel(const QWheelEvent& event) {
 }
 
 void Tmain::PaintBoxMouseDown(TPaintBox& box) {
-    if (Document->FrameCount() == 0) return;
+    if (session_->Document().FrameCount() == 0) return;
     if (ImageScroll->isEnabled()) ImageScroll->setFocus(Qt::MouseFocusReason);
-    const int i = FirstVisibleFrame + box.Tag();
-    if (i >= 0 && i < Document->FrameCount()) SelectFrame(i, true);
+    const int i = firstVisibleFrame_ + box.Tag();
+    if (i >= 0 && i < session_->Document().FrameCount()) SelectFrame(i, true);
 }
 
 void Tmain::PaintBoxPaint(TPaintBox& box, QPainter& painter) {
     // A document being read is not complete: nothing is drawn until loading ends.
-    if (IsLoading) return;
-    const int i = FirstVisibleFrame + box.Tag();
-    if (i < 0 || i >= Document->FrameCount()) return;
+    if (session_->IsLoading()) return;
+    const int i = firstVisibleFrame_ + box.Tag();
+    if (i < 0 || i >= session_->Document().FrameCount()) return;
     const QRect client = box.rect();
-    if (i == Document->CurrentIndex()) {
+    if (i == session_->Document().CurrentIndex()) {
         // The current frame: a 3-pixel frame in the highlight colour around a plain ground.
         painter.fillRect(client, box.palette().color(QPalette::Active, QPalette::Highlight));
         painter.fillRect(client.adjusted(3, 3, -3, -3), box.palette().color(QPalette::Base));
     }
-    TGIFFrame& frame = Document->FrameAt(i);
+    TGIFFrame& frame = session_->Document().FrameAt(i);
     const QSize frameSize(frame.PixelWidth(), frame.PixelHeight());
     QSize reference = frameSize;
     QPoint offset;
     if (ThumbnailsReflectImagePosition()) {
-        reference = QSize(Document->LogicalWidth(), Document->LogicalHeight());
+        reference = QSize(session_->Document().LogicalWidth(), session_->Document().LogicalHeight());
         offset = QPoint(frame.LeftTop().x, frame.LeftTop().y);
     }
     const QRect target = ThumbnailTarget(client.size(), reference, offset, frameSize);
     // Scaling may decode the frame; its progress must not process events inside a paint event.
-    ProgressHandler progress = std::exchange(Document->OnProgress, nullptr);
+    ProgressHandler progress = std::exchange(session_->Document().OnProgress, nullptr);
     const QImage& image = thumbnails_.Get(frame, target.size());
-    Document->OnProgress = std::move(progress);
+    session_->Document().OnProgress = std::move(progress);
     if (!image.isNull()) painter.drawImage(target.topLeft(), image);
 }
 

@@ -229,8 +229,8 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow(arguments, ui);
         QVERIFY(w);
-        if (undo) w->TakeUndoSnapshot();
-        if (!named) w->CurrentFileName.clear();
+        if (undo) HoldUndoStep(*w);
+        if (!named) w->Session().SetCurrentFileName({});
         if (current >= 0) w->SelectFrame(current, false);
         w->UpdateCommandStates();
 
@@ -328,7 +328,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(w->isVisible());
         QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'\n')));
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // While a file decodes, the events pumped for its progress may carry a
@@ -357,7 +357,7 @@ private slots:
         bool chosen = false, refused = false;
         QTimer::singleShot(0, w.get(), [&] {
             chosen = true;
-            QVERIFY(w->IsLoading);
+            QVERIFY(w->Session().IsLoading());
             if (choice == QLatin1String("recent")) {
                 recent->trigger();
             } else if (choice == QLatin1String("drop")) {
@@ -386,18 +386,18 @@ private slots:
         }
         QVERIFY(chosen);
         QVERIFY(w->isVisible());
-        QVERIFY(!w->IsBusy() && !w->IsLoading);
+        QVERIFY(!w->IsBusy() && !w->Session().IsLoading());
         if (choice == QLatin1String("save") || choice == QLatin1String("open") || choice == QLatin1String("new"))
             QVERIFY(refused);
         QCOMPARE(ui.openDialogs, 0);
         if (choice == QLatin1String("close")) {
             // Closing asked the opening to stop, as Esc does.
-            QVERIFY(w->Document->FrameCount() < 40);
-            w->IsModified = false;
+            QVERIFY(w->Session().Document().FrameCount() < 40);
+            w->Session().SetModified(false);
         } else {
-            QCOMPARE(w->CurrentFileName, big);
-            QCOMPARE(w->Document->FrameCount(), 40);
-            QCOMPARE(w->Document->FrameAt(39).DelayMs(), 400);
+            QCOMPARE(w->Session().CurrentFileName(), big);
+            QCOMPARE(w->Session().Document().FrameCount(), 40);
+            QCOMPARE(w->Session().Document().FrameAt(39).DelayMs(), 400);
         }
         TGIFImage untouched;
         untouched.ReadGifFile(QFile::encodeName(other).toStdString());

@@ -104,34 +104,34 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({gif}, ui);
         QVERIFY(w);
-        w->TakeUndoSnapshot();
+        HoldUndoStep(*w);
         w->CommandAction(QStringLiteral("New1"))->trigger();
         Tnewfrm* dialog = NewDialogOf(*w);
         QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(w->Document->FrameCount(), 0);
-        QVERIFY(w->CurrentFileName.isEmpty());
+        QCOMPARE(w->Session().Document().FrameCount(), 0);
+        QVERIFY(w->Session().CurrentFileName().isEmpty());
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3"));
-        QVERIFY(!w->IsModified);
-        QVERIFY(!w->HasUndoSnapshot());
+        QVERIFY(!w->Session().IsModified());
+        QVERIFY(!w->Session().CanUndo());
 
         dialog->DelayTime->setValue(duration);
         dialog->DisposalCombo->setCurrentIndex(disposal);
         dialog->Button2->click();
         QVERIFY(!dialog->isVisible());
-        QVERIFY(!w->IsModified);
-        QCOMPARE(int(w->NewFrameDelayMs), delayMs);
+        QVERIFY(!w->Session().IsModified());
+        QCOMPARE(int(w->Session().NewFrames().delayMs), delayMs);
 
         QVERIFY(Drop(*w, {Jpeg()}));
-        QCOMPARE(w->Document->FrameCount(), 1);
-        QCOMPARE(int(w->Document->FrameAt(0).DelayMs()), delayMs);
-        QCOMPARE(int(w->Document->FrameAt(0).DisposalMode()), disposal);
-        QVERIFY(w->Document->FrameAt(0).HasEncodedData());
-        QVERIFY(w->IsModified);
-        QVERIFY(w->CurrentFileName.isEmpty());
+        QCOMPARE(w->Session().Document().FrameCount(), 1);
+        QCOMPARE(int(w->Session().Document().FrameAt(0).DelayMs()), delayMs);
+        QCOMPARE(int(w->Session().Document().FrameAt(0).DisposalMode()), disposal);
+        QVERIFY(w->Session().Document().FrameAt(0).HasEncodedData());
+        QVERIFY(w->Session().IsModified());
+        QVERIFY(w->Session().CurrentFileName().isEmpty());
         QVERIFY(ui.errors.isEmpty());
-        QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
+        QCOMPARE(w->StatusPanelText(0), w->Texts().Text(msgIdle));
         QCOMPARE(w->WaitCursorDepth(), 0);
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // The looping part of the dialog and its colour button.
@@ -182,12 +182,12 @@ private slots:
         QCOMPARE(d->BackColor->palette().color(QPalette::Text), QColor(16, 0, 0)); // round(sqrt(255))
 
         d->Button2->click();
-        QCOMPARE(w->Document->LoopOn(), loop);
-        QCOMPARE(int(w->Document->LoopCount()), loopCount);
+        QCOMPARE(w->Session().Document().LoopOn(), loop);
+        QCOMPARE(int(w->Session().Document().LoopCount()), loopCount);
         // The picked colour is the new animation's background colour.
-        QCOMPARE(w->Document->BackgroundColor(), clRed);
-        QCOMPARE(w->NewBackgroundColor, clRed);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->Session().Document().BackgroundColor(), clRed);
+        QCOMPARE(w->Session().NewFrames().background, clRed);
+        QVERIFY(!w->Session().IsModified());
         QVERIFY(ui.errors.isEmpty());
     }
 
@@ -213,23 +213,23 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({gif}, ui);
         QVERIFY(w);
-        if (!named) w->CurrentFileName.clear();
-        w->Document->FrameAt(0).SetDelayMs(770);
-        w->IsModified = modified;
+        if (!named) w->Session().SetCurrentFileName({});
+        w->Session().Document().FrameAt(0).SetDelayMs(770);
+        w->Session().SetModified(modified);
         ui.answers = {Answer(answer)};
         w->newbtnClick();
         QCOMPARE(ui.questions.size(), modified ? 1 : 0);
         QCOMPARE(NewDialogOf(*w)->isVisible(), cleared);
-        QCOMPARE(w->Document->FrameCount(), cleared ? 0 : 2);
-        QCOMPARE(w->CurrentFileName, cleared || !named ? QString() : gif);
-        QCOMPARE(w->IsModified, cleared ? false : modified);
+        QCOMPARE(w->Session().Document().FrameCount(), cleared ? 0 : 2);
+        QCOMPARE(w->Session().CurrentFileName(), cleared || !named ? QString() : gif);
+        QCOMPARE(w->Session().IsModified(), cleared ? false : modified);
         if (answer == int(Answer::Yes) && named) {
             TGIFImage back;
             back.ReadGifFile(QFile::encodeName(gif).toStdString());
             QCOMPARE(int(back.FrameAt(0).DelayMs()), 770);
         }
         QVERIFY(ui.errors.isEmpty());
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // The dialog is not modal: pictures dropped before its OK are not saved
@@ -240,14 +240,14 @@ private slots:
         QVERIFY(w);
         w->newbtnClick();
         QVERIFY(Drop(*w, {Jpeg()}));
-        QCOMPARE(w->Document->FrameCount(), 1);
+        QCOMPARE(w->Session().Document().FrameCount(), 1);
         Tnewfrm* d = NewDialogOf(*w);
         d->LoopBox->setChecked(true);
         d->Button2->click();
-        QVERIFY(w->IsModified);
-        QCOMPARE(w->Document->FrameCount(), 1);
-        QVERIFY(w->Document->LoopOn());
-        w->IsModified = false;
+        QVERIFY(w->Session().IsModified());
+        QCOMPARE(w->Session().Document().FrameCount(), 1);
+        QVERIFY(w->Session().Document().LoopOn());
+        w->Session().SetModified(false);
     }
 
     // A GIF first among the dropped files opens it and the rest are ignored;
@@ -265,26 +265,26 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({open}, ui);
         QVERIFY(w);
-        w->NewFrameDelayMs = 40;
+        w->Session().NewFrames().delayMs = 40;
         QVERIFY(Drop(*w, gifFirst ? QStringList{gif, Jpeg()} : QStringList{Jpeg(), gif}));
         QVERIFY(ui.errors.isEmpty());
         if (gifFirst) {
-            QCOMPARE(w->Document->FrameCount(), 3);
-            QCOMPARE(w->CurrentFileName, gif);
+            QCOMPARE(w->Session().Document().FrameCount(), 3);
+            QCOMPARE(w->Session().CurrentFileName(), gif);
             QCOMPARE(RecentEntries(*w).first(), gif);
-            QVERIFY(!w->IsModified);
+            QVERIFY(!w->Session().IsModified());
         } else {
-            QCOMPARE(w->Document->FrameCount(), 4);
-            QCOMPARE(w->Document->CurrentIndex(), 3);
-            QCOMPARE(w->CurrentFileName, open);
-            QCOMPARE(w->Document->FrameAt(2).PixelWidth(), 7); // the JPEG
-            QCOMPARE(w->Document->FrameAt(2).DelayMs(), uint16_t(40));
-            QCOMPARE(w->Document->FrameAt(3).PixelWidth(), 8); // the GIF's picture
-            QCOMPARE(w->Document->FrameAt(3).DelayMs(), uint16_t(40));
-            QVERIFY(w->IsModified);
-            QVERIFY(!w->HasUndoSnapshot()); // adding dropped pictures takes no snapshot
+            QCOMPARE(w->Session().Document().FrameCount(), 4);
+            QCOMPARE(w->Session().Document().CurrentIndex(), 3);
+            QCOMPARE(w->Session().CurrentFileName(), open);
+            QCOMPARE(w->Session().Document().FrameAt(2).PixelWidth(), 7); // the JPEG
+            QCOMPARE(w->Session().Document().FrameAt(2).DelayMs(), uint16_t(40));
+            QCOMPARE(w->Session().Document().FrameAt(3).PixelWidth(), 8); // the GIF's picture
+            QCOMPARE(w->Session().Document().FrameAt(3).DelayMs(), uint16_t(40));
+            QVERIFY(w->Session().IsModified());
+            QVERIFY(!w->Session().CanUndo()); // adding dropped pictures takes no snapshot
         }
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // A dropped file that cannot be read is named in the error; the files
@@ -312,13 +312,13 @@ private slots:
         QVERIFY(Drop(*w, {Jpeg(), bad, Jpeg()}));
         QCOMPARE(ui.errors.size(), 1);
         QVERIFY2(ui.errors.first().contains(QDir::toNativeSeparators(bad)), qPrintable(ui.errors.first()));
-        QVERIFY(ui.errors.first().startsWith(w->Texts.Text(msgCannotAddPicture).arg(QDir::toNativeSeparators(bad))));
-        QCOMPARE(w->Document->FrameCount(), 1);
-        QVERIFY(w->IsModified);
+        QVERIFY(ui.errors.first().startsWith(w->Texts().Text(msgCannotAddPicture).arg(QDir::toNativeSeparators(bad))));
+        QCOMPARE(w->Session().Document().FrameCount(), 1);
+        QVERIFY(w->Session().IsModified());
         QCOMPARE(w->WaitCursorDepth(), 0);
         QVERIFY(!w->IsBusy());
-        QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
-        w->IsModified = false;
+        QCOMPARE(w->StatusPanelText(0), w->Texts().Text(msgIdle));
+        w->Session().SetModified(false);
     }
 
     // Return reads the file again only when there are changes; no question,
@@ -341,23 +341,23 @@ private slots:
         QVERIFY(w);
         w->AddRecentFile(other);
         const QStringList recent = RecentEntries(*w);
-        w->TakeUndoSnapshot();
-        w->Document->RemoveFrame(0);
-        w->IsModified = modified;
+        HoldUndoStep(*w);
+        w->Session().Document().RemoveFrame(0);
+        w->Session().SetModified(modified);
         if (removed) QVERIFY(QFile::remove(gif));
         QVERIFY(w->CommandAction(QStringLiteral("Return1"))->isEnabled());
         const QString error = ErrorOf([&] { w->Return1Click(); });
         const bool reloaded = modified && !removed;
-        QCOMPARE(w->Document->FrameCount(), reloaded ? 3 : 2);
-        QCOMPARE(w->IsModified, reloaded ? false : modified);
-        QCOMPARE(w->HasUndoSnapshot(), !reloaded);
-        QCOMPARE(w->CurrentFileName, gif);
+        QCOMPARE(w->Session().Document().FrameCount(), reloaded ? 3 : 2);
+        QCOMPARE(w->Session().IsModified(), reloaded ? false : modified);
+        QCOMPARE(w->Session().CanUndo(), !reloaded);
+        QCOMPARE(w->Session().CurrentFileName(), gif);
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - return.gif"));
         QCOMPARE(RecentEntries(*w), recent);
         QVERIFY(ui.questions.isEmpty());
         QCOMPARE(error.contains(QDir::toNativeSeparators(gif)), removed);
         QCOMPARE(w->WaitCursorDepth(), 0);
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // After "No" at the save question, a file that cannot be read must not
@@ -385,24 +385,24 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({good}, ui);
         QVERIFY(w);
-        w->TakeUndoSnapshot();
-        w->Document->RemoveFrame(3);
-        w->IsModified = true;
+        HoldUndoStep(*w);
+        w->Session().Document().RemoveFrame(3);
+        w->Session().SetModified(true);
         ui.answers = {Answer::No};
         ui.openNames << bad;
         const QString error = ErrorOf([&] { w->openbtnClick(); });
         QCOMPARE(ui.questions.size(), 1);
         QVERIFY2(error.contains(QDir::toNativeSeparators(bad)), qPrintable(error));
-        QCOMPARE(w->Document->FrameCount(), 3);
-        QCOMPARE(w->CurrentFileName, good);
+        QCOMPARE(w->Session().Document().FrameCount(), 3);
+        QCOMPARE(w->Session().CurrentFileName(), good);
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - good.gif"));
-        QVERIFY(w->IsModified);
-        QVERIFY(w->HasUndoSnapshot());
-        QCOMPARE(w->UndoSnapshot->FrameCount(), 4);
-        QVERIFY(!w->IsLoading);
+        QVERIFY(w->Session().IsModified());
+        QVERIFY(w->Session().CanUndo());
+        QCOMPARE(w->Session().History().Latest()->FrameCount(), 4);
+        QVERIFY(!w->Session().IsLoading());
         QCOMPARE(w->WaitCursorDepth(), 0);
         QCOMPARE(RecentEntries(*w).first(), good);
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // The dialogs list the registered GIF kind and start where the last file was chosen.
@@ -417,17 +417,17 @@ private slots:
         ui.openNames << first << second;
         w->openbtnClick();
         QCOMPARE(ui.filters.first(), QStringLiteral("CompuServe GIF Image (*.gif)"));
-        QCOMPARE(w->CurrentFileName, first);
+        QCOMPARE(w->Session().CurrentFileName(), first);
         w->openbtnClick();
         QCOMPARE(ui.openFolders.at(1), QFileInfo(first).absolutePath());
-        QCOMPARE(w->CurrentFileName, second);
+        QCOMPARE(w->Session().CurrentFileName(), second);
         // A new animation has no file: Save as starts in that folder too.
         w->newbtnClick();
         NewDialogOf(*w)->Button2->click();
         QVERIFY(Drop(*w, {Jpeg()}));
         w->saveasbtnClick();
         QCOMPARE(ui.saveDialogs.last(), QFileInfo(second).absolutePath());
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // A recent-files entry whose file was deleted does nothing, not even the save question.
@@ -440,14 +440,14 @@ private slots:
         QVERIFY(w);
         w->AddRecentFile(gone);
         QVERIFY(QFile::remove(gone));
-        w->IsModified = true;
+        w->Session().SetModified(true);
         w->findChild<QMenu*>(QStringLiteral("Recentfiles1"))->actions().first()->trigger();
         QVERIFY(ui.questions.isEmpty());
         QVERIFY(ui.errors.isEmpty());
-        QCOMPARE(w->Document->FrameCount(), 2);
-        QCOMPARE(w->CurrentFileName, gif);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
+        QCOMPARE(w->Session().CurrentFileName(), gif);
         QCOMPARE(RecentEntries(*w).first(), gone);
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // The name Save as writes, through the window.
@@ -466,12 +466,12 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({source}, ui);
         QVERIFY(w);
-        w->IsModified = true;
+        w->Session().SetModified(true);
         ui.saveNames << files.filePath(chosen);
         w->saveasbtnClick();
-        QCOMPARE(w->CurrentFileName, files.filePath(written));
+        QCOMPARE(w->Session().CurrentFileName(), files.filePath(written));
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - ") + written);
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->Session().IsModified());
         QVERIFY(ui.questions.isEmpty());
         QVERIFY(!RecentEntries(*w).contains(files.filePath(written))); // saved files are not listed
         TGIFImage back;
@@ -501,8 +501,8 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({source}, ui);
         QVERIFY(w);
-        w->Document->RemoveFrame(1);
-        w->IsModified = true;
+        w->Session().Document().RemoveFrame(1);
+        w->Session().SetModified(true);
         if (readOnly) {
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         } else {
@@ -513,12 +513,12 @@ private slots:
         const QString error = ErrorOf([&] { saveAs ? w->saveasbtnClick() : w->savebtnClick(); });
         if (readOnly) QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!error.isEmpty());
-        QVERIFY(w->IsModified);
-        QCOMPARE(w->CurrentFileName, source);
+        QVERIFY(w->Session().IsModified());
+        QCOMPARE(w->Session().CurrentFileName(), source);
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - kept.gif"));
         QCOMPARE(w->WaitCursorDepth(), 0);
-        QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
-        w->IsModified = false;
+        QCOMPARE(w->StatusPanelText(0), w->Texts().Text(msgIdle));
+        w->Session().SetModified(false);
     }
 };
 

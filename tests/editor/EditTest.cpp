@@ -47,20 +47,20 @@ private slots:
                                             {{8, 8, clLime, 10}, {4, 3, clBlue, 250, 2, 5}, {8, 8, clRed, 30}});
         auto w = StartWindow({path}, ui);
         QVERIFY(w);
-        TGIFFrame& source = w->Document->FrameAt(1);
+        TGIFFrame& source = w->Session().Document().FrameAt(1);
         source.SetDisposalMode(2);
         source.SetCommentLines({"copied", "frame"});
         w->SelectFrame(1, false);
-        w->IsModified = false;
+        w->Session().SetModified(false);
         QVERIFY(!w->CommandAction(QStringLiteral("Paste1"))->isEnabled());
 
         Choose(*w, "Copy1");
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->Session().IsModified());
         QVERIFY2(w->CommandAction(QStringLiteral("Paste1"))->isEnabled(), "copying enables pasting");
         QVERIFY(w->CommandAction(QStringLiteral("pastebtn"))->isEnabled());
         Choose(*w, "Paste1");
 
-        const TGIFImage& doc = *w->Document;
+        const TGIFImage& doc = w->Session().Document();
         QCOMPARE(Delays(doc), (QList<int>{10, 250, 30, 250}));
         QCOMPARE(doc.CurrentIndex(), 3);
         TGIFFrame& pasted = doc.FrameAt(3);
@@ -70,12 +70,12 @@ private slots:
         QCOMPARE(pasted.DecodedBitmap().Width(), 4);
         QCOMPARE(pasted.DecodedBitmap().Pixel(3, 2), clBlue);
         QCOMPARE(pasted.Item().data, doc.FrameAt(1).Item().data);
-        QVERIFY(w->IsModified);
-        QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
+        QVERIFY(w->Session().IsModified());
+        QCOMPARE(w->StatusPanelText(0), w->Texts().Text(msgIdle));
         // One Undo takes the paste back.
         Choose(*w, "Undo1");
         QCOMPARE(Delays(doc), (QList<int>{10, 250, 30}));
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     void aPictureFromAnotherProgramPastesAsANewLastFrame() {
@@ -87,32 +87,32 @@ private slots:
         QGuiApplication::clipboard()->setImage(picture);
         QVERIFY(w->ClipboardHasPicture());
         Choose(*w, "pastebtn");
-        QCOMPARE(w->Document->FrameCount(), 3);
-        TGIFFrame& pasted = w->Document->FrameAt(2);
+        QCOMPARE(w->Session().Document().FrameCount(), 3);
+        TGIFFrame& pasted = w->Session().Document().FrameAt(2);
         QCOMPARE(pasted.DelayMs(), uint16_t(0)); // a new frame's defaults, not the New dialog's
         QVERIFY(pasted.HasEncodedData());
         QCOMPARE(pasted.DecodedBitmap().Width(), 6);
         QCOMPARE(pasted.DecodedBitmap().Pixel(5, 3), RGB(200, 100, 50));
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     void malformedClipboardDataShowTheReadersErrorAndChangeNothing() {
         ScriptedUi ui;
         auto w = Open(ui, 3);
         QVERIFY(w);
-        w->IsModified = true;
+        w->Session().SetModified(true);
         Choose(*w, "Deleteframe1"); // something to undo before the failed paste
-        QCOMPARE(w->Document->FrameCount(), 2);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
         ClipboardData bad;
         bad.Set(kGifClipboardFormat, {200, 0, 0, 0, 'G', 'I', 'F'});
         WriteSystemClipboard(bad);
         QCOMPARE(ErrorShownBy(ui, [&] { Choose(*w, "pastebtn"); }), QString::fromUtf8(gif::text::kStreamRead));
-        QCOMPARE(w->Document->FrameCount(), 2);
-        QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
+        QCOMPARE(w->StatusPanelText(0), w->Texts().Text(msgIdle));
         // The paste took its snapshot before it failed: Undo gives the document as it was before the paste.
         Choose(*w, "Undo1");
-        QCOMPARE(w->Document->FrameCount(), 2);
-        w->IsModified = false;
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
+        w->Session().SetModified(false);
     }
 
     // Undo cases: each row runs some commands, then Undo, and names the frames left.
@@ -140,19 +140,19 @@ private slots:
         ScriptedUi ui;
         auto w = Open(ui, 4);
         QVERIFY(w);
-        const QString name = w->CurrentFileName;
+        const QString name = w->Session().CurrentFileName();
         w->SelectFrame(current, false);
         for (const QString& command : commands) {
             QAction* action = w->CommandAction(command);
             QVERIFY2(action && action->isEnabled(), qPrintable(command));
             action->trigger();
         }
-        QCOMPARE(Delays(*w->Document), after);
-        QCOMPARE(w->IsModified, modified);
-        QCOMPARE(w->CurrentFileName, name);
-        QVERIFY(!w->HasUndoSnapshot());
+        QCOMPARE(Delays(w->Session().Document()), after);
+        QCOMPARE(w->Session().IsModified(), modified);
+        QCOMPARE(w->Session().CurrentFileName(), name);
+        QVERIFY(!w->Session().CanUndo());
         QVERIFY(ui.errors.isEmpty());
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     void deleteAndEraseAll() {
@@ -161,29 +161,29 @@ private slots:
         QVERIFY(w);
         w->SelectFrame(2, false);
         Choose(*w, "Deleteframe2");
-        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20}));
-        QCOMPARE(w->Document->CurrentIndex(), 1); // the new last frame is current
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{10, 20}));
+        QCOMPARE(w->Session().Document().CurrentIndex(), 1); // the new last frame is current
         w->SelectFrame(0, false);
         Choose(*w, "deletebtn");
-        QCOMPARE(Delays(*w->Document), (QList<int>{20}));
-        QCOMPARE(w->Document->CurrentIndex(), 0); // the next frame is current
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{20}));
+        QCOMPARE(w->Session().Document().CurrentIndex(), 0); // the next frame is current
         Choose(*w, "deletebtn");
-        QCOMPARE(w->Document->FrameCount(), 0);
-        QCOMPARE(w->Document->CurrentIndex(), -1);
-        QVERIFY(w->IsModified);
+        QCOMPARE(w->Session().Document().FrameCount(), 0);
+        QCOMPARE(w->Session().Document().CurrentIndex(), -1);
+        QVERIFY(w->Session().IsModified());
         QVERIFY(!w->CommandAction(QStringLiteral("deletebtn"))->isEnabled());
         // Undo gives back the frame the last Delete took.
         Choose(*w, "undobtn");
-        QCOMPARE(Delays(*w->Document), (QList<int>{20}));
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{20}));
 
-        w->IsModified = false;
-        w->Document->SetLoopOn(true);
+        w->Session().SetModified(false);
+        w->Session().Document().SetLoopOn(true);
         Choose(*w, "Erase2");
-        QCOMPARE(w->Document->FrameCount(), 0);
-        QVERIFY2(!w->Document->LoopOn(), "erasing resets the animation's properties");
+        QCOMPARE(w->Session().Document().FrameCount(), 0);
+        QVERIFY2(!w->Session().Document().LoopOn(), "erasing resets the animation's properties");
         QVERIFY2(ui.questions.isEmpty(), "no question is asked");
-        QVERIFY(w->IsModified);
-        w->IsModified = false;
+        QVERIFY(w->Session().IsModified());
+        w->Session().SetModified(false);
     }
 
     // Each move from each place; a move that goes nowhere leaves the document unmodified.
@@ -211,11 +211,11 @@ private slots:
         QVERIFY(w);
         w->SelectFrame(current, false);
         w->CommandAction(command)->trigger();
-        QCOMPARE(Delays(*w->Document), after);
-        QCOMPARE(w->Document->CurrentIndex(), currentAfter);
-        QCOMPARE(w->IsModified, after != (QList<int>{10, 20, 30, 40}));
-        QVERIFY(!w->HasUndoSnapshot());
-        w->IsModified = false;
+        QCOMPARE(Delays(w->Session().Document()), after);
+        QCOMPARE(w->Session().Document().CurrentIndex(), currentAfter);
+        QCOMPARE(w->Session().IsModified(), after != (QList<int>{10, 20, 30, 40}));
+        QVERIFY(!w->Session().CanUndo());
+        w->Session().SetModified(false);
     }
 
     // An undoable command on an empty animation can be taken back to the empty one.
@@ -227,11 +227,11 @@ private slots:
         picture.fill(Qt::white);
         QGuiApplication::clipboard()->setImage(picture);
         Choose(*w, "pastebtn");
-        QCOMPARE(w->Document->FrameCount(), 1);
+        QCOMPARE(w->Session().Document().FrameCount(), 1);
         Choose(*w, "undobtn");
-        QCOMPARE(w->Document->FrameCount(), 0);
+        QCOMPARE(w->Session().Document().FrameCount(), 0);
         QVERIFY(!w->CommandAction(QStringLiteral("undobtn"))->isEnabled());
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     void clearBufferEmptiesTheClipboardAndDisablesPaste() {
@@ -256,13 +256,13 @@ private slots:
         ScriptedUi ui;
         auto w = Open(ui, 3, QStringLiteral("old.gif"));
         QVERIFY(w);
-        const QString old = w->CurrentFileName;
+        const QString old = w->Session().CurrentFileName();
         w->SelectFrame(1, false);
         Choose(*w, "copybtn");
         Choose(*w, "Pasteasnew1");
-        QCOMPARE(Delays(*w->Document), (QList<int>{20}));
-        QVERIFY(w->IsModified);
-        QVERIFY(w->CurrentFileName.isEmpty());
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{20}));
+        QVERIFY(w->Session().IsModified());
+        QVERIFY(w->Session().CurrentFileName().isEmpty());
         QVERIFY(!w->windowTitle().contains(QStringLiteral("old.gif")));
         w->savebtnClick(); // the dialog is cancelled
         QCOMPARE(ui.saveDialogs, QStringList{old});
@@ -271,8 +271,8 @@ private slots:
         QCOMPARE(onDisk.FrameCount(), 3);
         // Undo gives back the old animation's frames (the name stays as it is after the paste).
         Choose(*w, "Undo1");
-        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20, 30}));
-        w->IsModified = false;
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{10, 20, 30}));
+        w->Session().SetModified(false);
     }
 
     // With the focus in the comment box or a number field, the edit keys edit
@@ -281,8 +281,8 @@ private slots:
         ScriptedUi ui;
         auto w = Open(ui, 3);
         QVERIFY(w);
-        QPlainTextEdit* memo = w->FrameComment;
-        QSpinBox* number = w->DelayTime;
+        QPlainTextEdit* memo = Field<QPlainTextEdit>(*w, "FrameComment");
+        QSpinBox* number = Field<QSpinBox>(*w, "DelayTime");
         QVERIFY(memo && number);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(memo->toPlainText(), QStringLiteral("asted text"));
         QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->toPlainText(), QStringLiteral("pasted text"));
-        QCOMPARE(w->Document->FrameAt(0).CommentLines(), (TextLines{"pasted text"})); // the box's own work
+        QCOMPARE(w->Session().Document().FrameAt(0).CommentLines(), (TextLines{"pasted text"})); // the box's own work
         memo->selectAll();
         QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(memo->toPlainText(), QString());
@@ -309,16 +309,16 @@ private slots:
         QTest::keyClick(number, Qt::Key_Delete);
         QCOMPARE(number->text(), QString());
 
-        QCOMPARE(w->Document->FrameCount(), 3);
-        QVERIFY(!w->HasUndoSnapshot());
+        QCOMPARE(w->Session().Document().FrameCount(), 3);
+        QVERIFY(!w->Session().CanUndo());
 
         // The same keys elsewhere in the window work on frames.
         w->setFocus();
         QTest::keyClick(w.get(), Qt::Key_Delete);
-        QCOMPARE(w->Document->FrameCount(), 2);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
         QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(w->Document->FrameCount(), 3);
-        w->IsModified = false;
+        QCOMPARE(w->Session().Document().FrameCount(), 3);
+        w->Session().SetModified(false);
     }
 };
 

@@ -100,17 +100,17 @@ private slots:
         QVERIFY(f.isVisible());
         // Not smaller than 400 x 200, nor than its controls need.
         QCOMPARE(f.minimumSize(), f.minimumSize().expandedTo(QSize(400, 200)).expandedTo(f.layout()->totalMinimumSize()));
-        QVERIFY(!w->HasUndoSnapshot());
-        QVERIFY(!w->IsModified);
-        QCOMPARE(f.windowTitle(), w->Texts.Text(150));
+        QVERIFY(!w->Session().CanUndo());
+        QVERIFY(!w->Session().IsModified());
+        QCOMPARE(f.windowTitle(), w->Texts().Text(150));
         QCOMPARE(Child<QListWidget>(f, "list")->count(), 15); // the empty sixteenth text shows no entry
-        QCOMPARE(Child<QListWidget>(f, "list")->item(10)->text(), w->Texts.Text(170));
+        QCOMPARE(Child<QListWidget>(f, "list")->item(10)->text(), w->Texts().Text(170));
         TGIFPlayer* player = Child<TGIFPlayer>(f, "Image");
         QCOMPARE(player->Image().FrameCount(), 1);
         QCOMPARE(Rgb(player->Image().FrameAt(0)), QStringLiteral("200,100,0"));
         QCOMPARE(f.WizardSource().GetPixelFormat(), PixelFormat::pf24bit);
         // The document's frame keeps its own picture.
-        QVERIFY(!w->Document->FrameAt(1).DecodedBitmap().SharesPixelsWith(f.WizardSource()));
+        QVERIFY(!w->Session().Document().FrameAt(1).DecodedBitmap().SharesPixelsWith(f.WizardSource()));
         QVERIFY(!Child<QToolButton>(f, "StopBtn")->isEnabled());
         QVERIFY(Child<QToolButton>(f, "PlayBtn")->isEnabled());
         // Play without a chosen effect builds nothing.
@@ -150,8 +150,8 @@ private slots:
             Child<QToolButton>(f, "StopBtn")->click();
             QVERIFY2(!player->Animate(), c.name);
         }
-        QVERIFY(!w->HasUndoSnapshot());
-        QCOMPARE(w->Document->FrameCount(), 2);
+        QVERIFY(!w->Session().CanUndo());
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
         f.BitBtn2Click();
     }
 
@@ -194,7 +194,7 @@ private slots:
         Child<QPushButton>(f, "BitBtn1")->click();
         QVERIFY(!f.isVisible());
         QVERIFY(!f.WizardAnimation());
-        const TGIFImage& doc = *w->Document;
+        const TGIFImage& doc = w->Session().Document();
         QCOMPARE(doc.FrameCount(), 5);
         // The source, half its saturation (amount 128), then gray.
         QStringList colours;
@@ -208,11 +208,11 @@ private slots:
             QCOMPARE(frame.DisposalMode(), 0);
         }
         QCOMPARE(doc.CurrentIndex(), 4);
-        QVERIFY(w->IsModified);
-        QVERIFY(w->HasUndoSnapshot());
+        QVERIFY(w->Session().IsModified());
+        QVERIFY(w->Session().CanUndo());
         w->CommandAction(QStringLiteral("Undo1"))->trigger();
-        QCOMPARE(Delays(*w->Document), (QList<int>{70, 80}));
-        w->IsModified = false;
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{70, 80}));
+        w->Session().SetModified(false);
     }
 
     // The wizard works on its own copy: the frame it was opened on may be
@@ -223,15 +223,15 @@ private slots:
         QVERIFY(w);
         TForm1& f = OpenWizard(*w);
         w->CommandAction(QStringLiteral("Deleteframe1"))->trigger();
-        QCOMPARE(w->Document->FrameCount(), 1);
+        QCOMPARE(w->Session().Document().FrameCount(), 1);
         Enter(f, {kSaturation, 1, 100, 5, false});
         Child<QPushButton>(f, "BitBtn1")->click();
         QVERIFY(ui.errors.isEmpty());
-        const TGIFImage& doc = *w->Document;
+        const TGIFImage& doc = w->Session().Document();
         QCOMPARE(doc.FrameCount(), 3);
         QCOMPARE(Rgb(doc.FrameAt(1)), QStringLiteral("200,100,0"));
         QCOMPARE(Rgb(doc.FrameAt(2)), QStringLiteral("100,100,100"));
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // OK without a chosen effect and Cancel leave the document alone; the
@@ -245,9 +245,9 @@ private slots:
         Child<QPushButton>(f, "BitBtn1")->click();
         QVERIFY(f.isVisible());
         QVERIFY(f.WizardAnimation());
-        QCOMPARE(w->Document->FrameCount(), 2);
-        QVERIFY(!w->HasUndoSnapshot());
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
+        QVERIFY(!w->Session().CanUndo());
+        QVERIFY(!w->Session().IsModified());
 
         Enter(f, {kLightness, 3, 50, 10, false});
         Child<QToolButton>(f, "PlayBtn")->click();
@@ -255,9 +255,9 @@ private slots:
         QVERIFY(!f.isVisible());
         QVERIFY(!f.WizardAnimation());
         QCOMPARE(Child<TGIFPlayer>(f, "Image")->Image().FrameCount(), 0);
-        QCOMPARE(w->Document->FrameCount(), 2);
-        QVERIFY(!w->HasUndoSnapshot());
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
+        QVERIFY(!w->Session().CanUndo());
+        QVERIFY(!w->Session().IsModified());
     }
 
     // While another command runs and lets the window hear its input, OK is
@@ -271,12 +271,12 @@ private slots:
         WhileBusy(&f, [&] { Child<QPushButton>(f, "BitBtn1")->click(); });
         w->CommandAction(QStringLiteral("AllFrames1"))->trigger(); // turns every frame, step by step
         QCOMPARE(ui.beeps, 1);
-        QCOMPARE(w->Document->FrameCount(), 2);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
         QVERIFY(f.isVisible());
         // Afterwards the same OK goes through.
         Child<QPushButton>(f, "BitBtn1")->click();
-        QCOMPARE(w->Document->FrameCount(), 5);
-        w->IsModified = false;
+        QCOMPARE(w->Session().Document().FrameCount(), 5);
+        w->Session().SetModified(false);
     }
 
     // Building lets the windows run: Stop ends it with what was built shown
@@ -310,7 +310,7 @@ private slots:
         Child<QToolButton>(f, "PlayBtn")->click();
         QVERIFY(!f.isVisible());
         QVERIFY(!f.WizardAnimation());
-        QCOMPARE(w->Document->FrameCount(), 2);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
     }
 
     // Effect manager on another frame while frames are built: the build
@@ -371,7 +371,7 @@ private slots:
         QVERIFY(w);
         QTemporaryDir program;
         WriteLanguageFile(program, "[EN]\n150=Effekte\n166=Heller\n176=Nichts\n");
-        w->ProgramFolder = program.path();
+        w->SetProgramFolder(program.path());
         w->LoadInterfaceTexts(QStringLiteral("EN"));
         TForm1& f = OpenWizard(*w);
         QCOMPARE(f.windowTitle(), QStringLiteral("Effekte"));

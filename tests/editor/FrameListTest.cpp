@@ -34,8 +34,8 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({WriteNumberedAnimation(dir_, QStringLiteral("base.gif"), 2)}, ui);
         QVERIFY(w);
-        w->NewFrameDelayMs = 100;
-        w->NewFrameDisposal = 1;
+        w->Session().NewFrames().delayMs = 100;
+        w->Session().NewFrames().disposal = 1;
         const QStringList files{WritePicture(dir_, QStringLiteral("a.png"), {5, 4}, Qt::red),
                                 WritePicture(dir_, QStringLiteral("b.jpg"), {16, 8}, Qt::white),
                                 WritePicture(dir_, QStringLiteral("c.bmp"), {3, 7}, Qt::blue)};
@@ -46,7 +46,7 @@ private slots:
         QVERIFY(ui.openFilters[0].startsWith(QStringLiteral("All (*.png *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf")));
         QVERIFY(ui.openFilters[0].contains(QStringLiteral("*.tga")));
         QVERIFY(ui.openFilters[0].endsWith(QStringLiteral(";;All files (*)")));
-        const TGIFImage& doc = *w->Document;
+        const TGIFImage& doc = w->Session().Document();
         QCOMPARE(doc.FrameCount(), 5);
         const QList<QSize> sizes{{5, 4}, {16, 8}, {3, 7}};
         for (int i = 0; i < 3; ++i) {
@@ -58,12 +58,12 @@ private slots:
         }
         QCOMPARE(doc.FrameAt(2).DecodedBitmap().Pixel(4, 3), clRed);
         QCOMPARE(doc.CurrentIndex(), 4);
-        QVERIFY(w->IsModified);
-        QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
+        QVERIFY(w->Session().IsModified());
+        QCOMPARE(w->StatusPanelText(0), w->Texts().Text(msgIdle));
         // One Undo removes all three.
         w->CommandAction(QStringLiteral("Undo1"))->trigger();
         QCOMPARE(Delays(doc), (QList<int>{10, 20}));
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     void anUnreadableFileStopsTheInsertionAndKeepsWhatCameBefore() {
@@ -80,17 +80,17 @@ private slots:
                                         WritePicture(dir_, QStringLiteral("never.png"), {4, 4}, Qt::blue)};
         const QString error = ErrorShownBy(ui, [&] { w->CommandAction(QStringLiteral("Insertframe1"))->trigger(); });
         QVERIFY2(error.contains(bad), qPrintable(error));
-        QCOMPARE(w->Document->FrameCount(), 3);
-        QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
+        QCOMPARE(w->Session().Document().FrameCount(), 3);
+        QCOMPARE(w->StatusPanelText(0), w->Texts().Text(msgIdle));
         w->CommandAction(QStringLiteral("undobtn"))->trigger();
-        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20}));
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{10, 20}));
 
         // A cancelled dialog changes nothing and keeps no snapshot.
-        w->IsModified = false;
+        w->Session().SetModified(false);
         w->CommandAction(QStringLiteral("insertbtn"))->trigger();
-        QCOMPARE(w->Document->FrameCount(), 2);
-        QVERIFY(!w->IsModified);
-        QVERIFY(!w->HasUndoSnapshot());
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
+        QVERIFY(!w->Session().IsModified());
+        QVERIFY(!w->Session().CanUndo());
     }
 
     void anEmptiedAnimationTakesInsertedFrames() {
@@ -102,9 +102,9 @@ private slots:
         ui.openManyNames << QStringList{WriteNumberedAnimation(dir_, QStringLiteral("source.gif"), 3)};
         w->CommandAction(QStringLiteral("insertbtn"))->trigger();
         // A GIF gives its first frame.
-        QCOMPARE(w->Document->FrameCount(), 1);
-        QCOMPARE(w->Document->FrameAt(0).DecodedBitmap().Pixel(0, 0), clLime);
-        w->IsModified = false;
+        QCOMPARE(w->Session().Document().FrameCount(), 1);
+        QCOMPARE(w->Session().Document().FrameAt(0).DecodedBitmap().Pixel(0, 0), clLime);
+        w->Session().SetModified(false);
     }
 
     void frameNumber_data() {
@@ -133,13 +133,13 @@ private slots:
         w->SelectFrame(2, false);
         if (!answer.isNull()) ui.texts << answer;
         QCOMPARE(ErrorShownBy(ui, [&] { w->CommandAction(QStringLiteral("numbtn"))->trigger(); }), error);
-        QCOMPARE(ui.prompts, QStringList{w->Texts.Text(msgFrameNumberTitle) + u'|' +
-                                         w->Texts.Text(msgFrameNumberPrompt) + QStringLiteral("|3")});
-        QCOMPARE(Delays(*w->Document), after);
-        QCOMPARE(w->IsModified, modified);
-        QCOMPARE(w->HasUndoSnapshot(), modified);
-        if (modified) QCOMPARE(w->Document->CurrentIndex(), after.indexOf(30));
-        w->IsModified = false;
+        QCOMPARE(ui.prompts, QStringList{w->Texts().Text(msgFrameNumberTitle) + u'|' +
+                                         w->Texts().Text(msgFrameNumberPrompt) + QStringLiteral("|3")});
+        QCOMPARE(Delays(w->Session().Document()), after);
+        QCOMPARE(w->Session().IsModified(), modified);
+        QCOMPARE(w->Session().CanUndo(), modified);
+        if (modified) QCOMPARE(w->Session().Document().CurrentIndex(), after.indexOf(30));
+        w->Session().SetModified(false);
     }
 
     // Get on frame 2, Set to all with only "Duration ": every frame gets frame 2's
@@ -150,19 +150,19 @@ private slots:
                                             {{8, 8, clLime, 10, 1, 2}, {8, 8, clBlue, 250, 3, 4}, {8, 8, clRed, 30, 5, 6}});
         auto w = StartWindow({path}, ui);
         QVERIFY(w);
-        TGIFImage& doc = *w->Document;
+        TGIFImage& doc = w->Session().Document();
         doc.FrameAt(0).SetCommentLines({"kept"});
         doc.FrameAt(2).SetTransparencyColor(clRed);
         w->SelectFrame(1, false);
         w->CommandAction(QStringLiteral("Getformat1"))->trigger();
-        QCOMPARE(w->FrameFormat.FormatValues,
+        QCOMPARE(w->Session().FrameFormat().FormatValues,
                  (QStringList{"3", "4", "25", "0", "0", QString::number(uint32_t(clNone))}));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->Session().IsModified());
 
         w->CommandAction(QStringLiteral("Setformattoall1"))->trigger();
         auto* dialog = w->findChild<Tpropdlg*>(QStringLiteral("propdlg"));
         QVERIFY(dialog && dialog->isVisible());
-        QVERIFY(!w->IsModified); // showing the dialog changes nothing yet
+        QVERIFY(!w->Session().IsModified()); // showing the dialog changes nothing yet
         for (QCheckBox* box : {dialog->CheckBox1, dialog->CheckBox2, dialog->CheckBox4, dialog->CheckBox5,
                                dialog->CheckBox6})
             box->setChecked(false);
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(doc.FrameAt(2).TransparencyColor(), clRed);
         QCOMPARE(doc.FrameAt(0).CommentLines(), (TextLines{"kept"}));
         QCOMPARE(doc.CurrentIndex(), 2);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->Session().IsModified());
         // The snapshot was taken when the dialog opened: one Undo takes the whole Apply back.
         w->CommandAction(QStringLiteral("Undo1"))->trigger();
         QCOMPARE(Delays(doc), (QList<int>{10, 250, 30}));
@@ -183,7 +183,7 @@ private slots:
         w->CommandAction(QStringLiteral("Setformat1"))->trigger();
         QVERIFY(dialog->CheckBox3->isChecked() && !dialog->CheckBox1->isChecked());
         dialog->hide();
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // Every property onto one frame; a format taken from one animation goes onto another.
@@ -192,37 +192,37 @@ private slots:
         const QString source = WriteAnimation(dir_, QStringLiteral("from.gif"), {{8, 8, clLime, 70, 3, 1}});
         auto w = StartWindow({source}, ui);
         QVERIFY(w);
-        TGIFFrame& from = w->Document->FrameAt(0);
+        TGIFFrame& from = w->Session().Document().FrameAt(0);
         from.SetDisposalMode(2);
         from.SetTransparencyColor(clLime);
         from.SetCommentLines({"one", "two"});
         w->CommandAction(QStringLiteral("GetFrameformat2"))->trigger();
-        w->IsModified = false;
+        w->Session().SetModified(false);
         w->OpenDocumentFile(WriteNumberedAnimation(dir_, QStringLiteral("to.gif"), 3));
         w->SelectFrame(1, false);
         w->CommandAction(QStringLiteral("SetFrameformat2"))->trigger();
         auto* dialog = w->findChild<Tpropdlg*>(QStringLiteral("propdlg"));
         for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) box->setChecked(true);
         dialog->Button1->click();
-        const TGIFFrame& to = w->Document->FrameAt(1);
+        const TGIFFrame& to = w->Session().Document().FrameAt(1);
         QCOMPARE(to.LeftTop(), (TPoint{3, 1}));
         QCOMPARE(to.DelayMs(), uint16_t(70));
         QCOMPARE(to.DisposalMode(), uint8_t(2));
         QCOMPARE(to.TransparencyColor(), clLime);
-        QCOMPARE(w->Document->FrameAt(1).CommentLines(), (TextLines{"one", "two"}));
-        QCOMPARE(Delays(*w->Document), (QList<int>{10, 70, 30}));
-        QCOMPARE(w->Document->CurrentIndex(), 1);
+        QCOMPARE(w->Session().Document().FrameAt(1).CommentLines(), (TextLines{"one", "two"}));
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{10, 70, 30}));
+        QCOMPARE(w->Session().Document().CurrentIndex(), 1);
 
         // Transparency off in the buffer removes the frame's transparent colour.
-        w->Document->FrameAt(0).SetTransparencyColor(clNone);
+        w->Session().Document().FrameAt(0).SetTransparencyColor(clNone);
         w->SelectFrame(0, false);
         w->CommandAction(QStringLiteral("Getformat1"))->trigger();
         w->SelectFrame(1, false);
         w->CommandAction(QStringLiteral("Setformat1"))->trigger();
         dialog->Button1->click();
-        QCOMPARE(w->Document->FrameAt(1).TransparencyColor(), clNone);
-        QCOMPARE(w->Document->FrameAt(1).CommentLines(), TextLines{}); // the first frame has none
-        w->IsModified = false;
+        QCOMPARE(w->Session().Document().FrameAt(1).TransparencyColor(), clNone);
+        QCOMPARE(w->Session().Document().FrameAt(1).CommentLines(), TextLines{}); // the first frame has none
+        w->Session().SetModified(false);
     }
 
     // A disposal the inspector cannot show is taken as its first item; Set before
@@ -235,14 +235,14 @@ private slots:
         auto* dialog = w->findChild<Tpropdlg*>(QStringLiteral("propdlg"));
         dialog->Button1->click();
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20}));
-        QVERIFY(!w->IsModified);
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{10, 20}));
+        QVERIFY(!w->Session().IsModified());
 
-        w->Document->FrameAt(0).SetDisposalMode(5);
+        w->Session().Document().FrameAt(0).SetDisposalMode(5);
         w->SelectFrame(0, false);
         w->CommandAction(QStringLiteral("Getformat1"))->trigger();
-        QCOMPARE(w->FrameFormat.FormatValues.value(3), QStringLiteral("0"));
-        w->IsModified = false;
+        QCOMPARE(w->Session().FrameFormat().FormatValues.value(3), QStringLiteral("0"));
+        w->Session().SetModified(false);
     }
 };
 

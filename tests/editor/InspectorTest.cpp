@@ -114,18 +114,18 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({WriteGif87a(dir_)}, ui);
         QVERIFY(w);
-        QCOMPARE(w->Document->FrameCount(), 2);
-        QCOMPARE(w->Document->Version(), ver87a);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
+        QCOMPARE(w->Session().Document().Version(), ver87a);
         (void)w->grab();
         const int scaled = w->Thumbnails().RenderCount();
-        Retype(w->DelayTime, keys);
+        Retype(Field<QSpinBox>(*w, "DelayTime"), keys);
         (void)w->grab();
-        QCOMPARE(int(w->Document->FrameAt(0).DelayMs()), delayMs);
-        QCOMPARE(int(w->Document->FrameAt(1).DelayMs()), 0);
+        QCOMPARE(int(w->Session().Document().FrameAt(0).DelayMs()), delayMs);
+        QCOMPARE(int(w->Session().Document().FrameAt(1).DelayMs()), 0);
         QCOMPARE(TimeLabel(*w, 1), label);
         QCOMPARE(w->StatusPanelText(2), label); // the total running time follows at once
-        QCOMPARE(w->IsModified, delayMs != 0);
-        QCOMPARE(w->Document->Version(), delayMs != 0 ? ver89a : ver87a);
+        QCOMPARE(w->Session().IsModified(), delayMs != 0);
+        QCOMPARE(w->Session().Document().Version(), delayMs != 0 ? ver89a : ver87a);
         // No thumbnail is scaled again: the pictures did not change.
         QCOMPARE(w->Thumbnails().RenderCount(), scaled);
     }
@@ -135,23 +135,23 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({path}, ui);
         QVERIFY(w);
-        Retype(w->ImageLeft, QStringLiteral("20"));
-        QCOMPARE(w->Document->FrameAt(0).LeftTop(), (TPoint{20, 0}));
-        QCOMPARE(w->Document->LogicalWidth(), 28);
+        Retype(Field<QSpinBox>(*w, "ImageLeft"), QStringLiteral("20"));
+        QCOMPARE(w->Session().Document().FrameAt(0).LeftTop(), (TPoint{20, 0}));
+        QCOMPARE(w->Session().Document().LogicalWidth(), 28);
         QCOMPARE(w->StatusPanelText(1), QStringLiteral("28x8"));
-        QVERIFY(w->IsModified);
+        QVERIFY(w->Session().IsModified());
         // While one field is being retyped (empty), the other changes nothing.
-        w->ImageTop->selectAll();
-        QTest::keyClick(w->ImageTop, Qt::Key_Backspace);
-        Retype(w->ImageLeft, QStringLiteral("3"));
-        QCOMPARE(w->Document->FrameAt(0).LeftTop(), (TPoint{20, 0}));
-        QTest::keyClicks(w->ImageTop, QStringLiteral("4"));
-        QCOMPARE(w->Document->FrameAt(0).LeftTop(), (TPoint{3, 4}));
+        Field<QSpinBox>(*w, "ImageTop")->selectAll();
+        QTest::keyClick(Field<QSpinBox>(*w, "ImageTop"), Qt::Key_Backspace);
+        Retype(Field<QSpinBox>(*w, "ImageLeft"), QStringLiteral("3"));
+        QCOMPARE(w->Session().Document().FrameAt(0).LeftTop(), (TPoint{20, 0}));
+        QTest::keyClicks(Field<QSpinBox>(*w, "ImageTop"), QStringLiteral("4"));
+        QCOMPARE(w->Session().Document().FrameAt(0).LeftTop(), (TPoint{3, 4}));
         // The other frame is untouched; selecting it shows its own values.
         w->SelectFrame(1, false);
-        QCOMPARE(w->ImageLeft->value(), 0);
-        QCOMPARE(w->ImageTop->value(), 0);
-        QCOMPARE(w->Document->FrameAt(1).LeftTop(), (TPoint{0, 0}));
+        QCOMPARE(Field<QSpinBox>(*w, "ImageLeft")->value(), 0);
+        QCOMPARE(Field<QSpinBox>(*w, "ImageTop")->value(), 0);
+        QCOMPARE(w->Session().Document().FrameAt(1).LeftTop(), (TPoint{0, 0}));
     }
 
     void fillingAndLoadingWriteNothing() {
@@ -159,72 +159,72 @@ private slots:
         auto w = StartWindow({kTransparentFile}, ui);
         QVERIFY(w);
         // Showing each frame fills every control; none of that counts as an edit.
-        for (int i = 0; i < w->Document->FrameCount(); ++i) w->SelectFrame(i, false);
-        QVERIFY(!w->IsModified);
+        for (int i = 0; i < w->Session().Document().FrameCount(); ++i) w->SelectFrame(i, false);
+        QVERIFY(!w->Session().IsModified());
         // Filled one field after the other, a frame would otherwise take the last frame's top with its own left.
-        for (int i = 0; i < 4; ++i) QCOMPARE(w->Document->FrameAt(i).LeftTop(), (TPoint{10 * i, 10 * i}));
-        QCOMPARE(w->DelayTime->value(), 100);
-        QCOMPARE(w->DisposalCombo->currentIndex(), 2);
-        QCOMPARE(w->wlabel->text(), QStringLiteral("30"));
-        QCOMPARE(w->ImageLeft->value(), 30);
+        for (int i = 0; i < 4; ++i) QCOMPARE(w->Session().Document().FrameAt(i).LeftTop(), (TPoint{10 * i, 10 * i}));
+        QCOMPARE(Field<QSpinBox>(*w, "DelayTime")->value(), 100);
+        QCOMPARE(Field<QComboBox>(*w, "DisposalCombo")->currentIndex(), 2);
+        QCOMPARE(Field<QLabel>(*w, "wlabel")->text(), QStringLiteral("30"));
+        QCOMPARE(Field<QSpinBox>(*w, "ImageLeft")->value(), 30);
         // Showing a frame without a comment gives it no comment block.
-        const auto* extensions = w->Document->FrameAt(3).Extensions();
+        const auto* extensions = w->Session().Document().FrameAt(3).Extensions();
         QVERIFY(!extensions || std::none_of(extensions->begin(), extensions->end(),
                                             [](const TExtension& e) { return e.kind == ekRemark; }));
         // While a file is being read, typing reaches no frame.
-        w->IsLoading = true;
-        Retype(w->DelayTime, QStringLiteral("7"));
-        w->DisposalCombo->setCurrentIndex(1);
-        w->TransBox->click();
-        w->IsLoading = false;
-        QCOMPARE(int(w->Document->FrameAt(3).DelayMs()), 1000);
-        QCOMPARE(int(w->Document->FrameAt(3).DisposalMode()), 2);
-        QVERIFY(w->Document->FrameAt(3).TransparencyColor() != clNone);
-        QVERIFY(!w->IsModified);
+        w->Session().SetLoading(true);
+        Retype(Field<QSpinBox>(*w, "DelayTime"), QStringLiteral("7"));
+        Field<QComboBox>(*w, "DisposalCombo")->setCurrentIndex(1);
+        Field<QCheckBox>(*w, "TransBox")->click();
+        w->Session().SetLoading(false);
+        QCOMPARE(int(w->Session().Document().FrameAt(3).DelayMs()), 1000);
+        QCOMPARE(int(w->Session().Document().FrameAt(3).DisposalMode()), 2);
+        QVERIFY(w->Session().Document().FrameAt(3).TransparencyColor() != clNone);
+        QVERIFY(!w->Session().IsModified());
     }
 
     void transparencyBoxRemovesButNeverSetsAColour() {
         ScriptedUi ui;
         auto w = StartWindow({kTransparentFile}, ui);
         QVERIFY(w);
-        TGIFFrame& frame = w->Document->FrameAt(0);
+        TGIFFrame& frame = w->Session().Document().FrameAt(0);
         QCOMPARE(frame.TransparencyColor(), clBlack);
-        QVERIFY(w->TransBox->isChecked() && w->TransColor->isEnabled());
-        QCOMPARE(w->TransColor->text(), QStringLiteral("#000000"));
-        w->TransBox->click();
+        QVERIFY(Field<QCheckBox>(*w, "TransBox")->isChecked() && Field<QLineEdit>(*w, "TransColor")->isEnabled());
+        QCOMPARE(Field<QLineEdit>(*w, "TransColor")->text(), QStringLiteral("#000000"));
+        Field<QCheckBox>(*w, "TransBox")->click();
         QCOMPARE(frame.TransparencyColor(), clNone);
-        QVERIFY(!w->TransColor->isEnabled() && !w->TransColorLabel->isEnabled());
-        QVERIFY(w->TransColor->text().isEmpty());
-        QVERIFY(w->IsModified);
-        w->TransBox->click();
-        QVERIFY(w->TransColor->isEnabled() && w->TransColorLabel->isEnabled());
+        QVERIFY(!Field<QLineEdit>(*w, "TransColor")->isEnabled() && !Field<QLabel>(*w, "TransColorLabel")->isEnabled());
+        QVERIFY(Field<QLineEdit>(*w, "TransColor")->text().isEmpty());
+        QVERIFY(w->Session().IsModified());
+        Field<QCheckBox>(*w, "TransBox")->click();
+        QVERIFY(Field<QLineEdit>(*w, "TransColor")->isEnabled() && Field<QLabel>(*w, "TransColorLabel")->isEnabled());
         QCOMPARE(frame.TransparencyColor(), clNone);
         // The next refresh shows the truth again: no colour, no check.
-        Retype(w->DelayTime, QStringLiteral("50"));
-        QVERIFY(!w->TransBox->isChecked());
+        Retype(Field<QSpinBox>(*w, "DelayTime"), QStringLiteral("50"));
+        QVERIFY(!Field<QCheckBox>(*w, "TransBox")->isChecked());
         // Picking is what gives a colour: the nearest entry to none is the first one.
         PickerScript pick;
         ui.modal = std::ref(pick);
-        w->SpeedButton1->click();
+        Field<QPushButton>(*w, "SpeedButton1")->click();
         QCOMPARE(pick.row, 0);
         QCOMPARE(pick.col, 0);
-        QCOMPARE(frame.TransparencyColor(), ColorOf(DocumentPalette(*w->Document)[0]));
-        QVERIFY(w->TransBox->isChecked());
+        QCOMPARE(frame.TransparencyColor(), ColorOf(DocumentPalette(w->Session().Document())[0]));
+        QVERIFY(Field<QCheckBox>(*w, "TransBox")->isChecked());
     }
 
     void disposalAboveThreeIsKeptUntilAnotherIsPicked() {
         ScriptedUi ui;
         auto w = StartWindow({WriteFrameWithDisposal(dir_, 5)}, ui);
         QVERIFY(w);
-        TGIFFrame& frame = w->Document->FrameAt(0);
+        TGIFFrame& frame = w->Session().Document().FrameAt(0);
         QCOMPARE(int(frame.DisposalMode()), 5);
-        QCOMPARE(w->DisposalCombo->currentIndex(), 0);
-        QCOMPARE(w->DisposalCombo->currentText(), QStringLiteral("Undefined"));
-        Retype(w->DelayTime, QStringLiteral("3")); // another edit refills the inspector
+        QCOMPARE(Field<QComboBox>(*w, "DisposalCombo")->currentIndex(), 0);
+        QCOMPARE(Field<QComboBox>(*w, "DisposalCombo")->currentText(), QStringLiteral("Undefined"));
+        Retype(Field<QSpinBox>(*w, "DelayTime"), QStringLiteral("3")); // another edit refills the inspector
         QCOMPARE(int(frame.DisposalMode()), 5);
-        w->DisposalCombo->setCurrentIndex(3);
+        Field<QComboBox>(*w, "DisposalCombo")->setCurrentIndex(3);
         QCOMPARE(int(frame.DisposalMode()), 3);
-        w->DisposalCombo->setCurrentIndex(0);
+        Field<QComboBox>(*w, "DisposalCombo")->setCurrentIndex(0);
         QCOMPARE(int(frame.DisposalMode()), 0);
     }
 
@@ -233,15 +233,15 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({path}, ui);
         QVERIFY(w);
-        w->FrameComment->setFocus();
-        QTest::keyClicks(w->FrameComment, QStringLiteral("made"));
-        QTest::keyClick(w->FrameComment, Qt::Key_Return);
-        QTest::keyClicks(w->FrameComment, QStringLiteral("here"));
-        QCOMPARE(Comment(w->Document->FrameAt(0)), (TextLines{"made", "here"}));
-        QVERIFY(w->IsModified);
+        Field<QPlainTextEdit>(*w, "FrameComment")->setFocus();
+        QTest::keyClicks(Field<QPlainTextEdit>(*w, "FrameComment"), QStringLiteral("made"));
+        QTest::keyClick(Field<QPlainTextEdit>(*w, "FrameComment"), Qt::Key_Return);
+        QTest::keyClicks(Field<QPlainTextEdit>(*w, "FrameComment"), QStringLiteral("here"));
+        QCOMPARE(Comment(w->Session().Document().FrameAt(0)), (TextLines{"made", "here"}));
+        QVERIFY(w->Session().IsModified());
         QVERIFY(!w->close()); // Cancel at the question keeps the window and the comment
-        QCOMPARE(ui.questions, QStringList{w->Texts.Text(msgSaveChanges)});
-        QCOMPARE(Comment(w->Document->FrameAt(0)), (TextLines{"made", "here"}));
+        QCOMPARE(ui.questions, QStringList{w->Texts().Text(msgSaveChanges)});
+        QCOMPARE(Comment(w->Session().Document().FrameAt(0)), (TextLines{"made", "here"}));
     }
 
     void editingKeysInTheFieldsStayThere() {
@@ -252,20 +252,20 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         // Delete and Ctrl+X are also the frame commands' keys; inside a field they edit its text.
-        w->FrameComment->setFocus();
-        QTest::keyClicks(w->FrameComment, QStringLiteral("abc"));
-        QTest::keyClick(w->FrameComment, Qt::Key_Home);
-        QTest::keyClick(w->FrameComment, Qt::Key_Delete);
-        QTest::keyClick(w->DelayTime, Qt::Key_Delete);
-        w->FrameComment->selectAll();
-        QTest::keyClick(w->FrameComment, Qt::Key_X, Qt::ControlModifier);
-        QCOMPARE(w->Document->FrameCount(), 3);
-        QVERIFY(w->FrameComment->toPlainText().isEmpty());
+        Field<QPlainTextEdit>(*w, "FrameComment")->setFocus();
+        QTest::keyClicks(Field<QPlainTextEdit>(*w, "FrameComment"), QStringLiteral("abc"));
+        QTest::keyClick(Field<QPlainTextEdit>(*w, "FrameComment"), Qt::Key_Home);
+        QTest::keyClick(Field<QPlainTextEdit>(*w, "FrameComment"), Qt::Key_Delete);
+        QTest::keyClick(Field<QSpinBox>(*w, "DelayTime"), Qt::Key_Delete);
+        Field<QPlainTextEdit>(*w, "FrameComment")->selectAll();
+        QTest::keyClick(Field<QPlainTextEdit>(*w, "FrameComment"), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(w->Session().Document().FrameCount(), 3);
+        QVERIFY(Field<QPlainTextEdit>(*w, "FrameComment")->toPlainText().isEmpty());
         // The same key outside the fields is the command.
         auto* scroll = w->findChild<QWidget*>(QStringLiteral("ImageScroll"));
         scroll->setFocus();
         QTest::keyClick(scroll, Qt::Key_Delete);
-        QCOMPARE(w->Document->FrameCount(), 2);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
     }
 
     void longCommentLinesAreSplitNotCut() {
@@ -275,8 +275,8 @@ private slots:
         QVERIFY(w);
         // 300 characters of two bytes each: more than two data sub-blocks of 255 bytes.
         const QString line(300, QChar(0x0436));
-        w->FrameComment->setPlainText(line);
-        const TextLines lines = Comment(w->Document->FrameAt(0));
+        Field<QPlainTextEdit>(*w, "FrameComment")->setPlainText(line);
+        const TextLines lines = Comment(w->Session().Document().FrameAt(0));
         QCOMPARE(lines.size(), size_t(3));
         std::string joined;
         for (const std::string& l : lines) {
@@ -291,11 +291,11 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({path}, ui);
         QVERIFY(w);
-        QVERIFY(!w->HasUndoSnapshot());
+        QVERIFY(!w->Session().CanUndo());
         w->CommandAction(QStringLiteral("anibtn"))->trigger();
         Tanim* anim = w->AnimationDialog();
         QVERIFY(anim->isVisible());
-        QVERIFY(w->HasUndoSnapshot());
+        QVERIFY(w->Session().CanUndo());
         QCOMPARE(anim->ScreenW->text(), QStringLiteral("8"));
         QCOMPARE(anim->ImageCount->text(), QStringLiteral("3"));
         QCOMPARE(anim->GIFVersion->text(), QStringLiteral("89a"));
@@ -311,10 +311,10 @@ private slots:
         anim->TrailingComment->setPlainText(QStringLiteral("the end"));
         anim->BitBtn2->click(); // Cancel
         QVERIFY(!anim->isVisible());
-        QVERIFY(!w->Document->LoopOn());
-        QVERIFY(w->Document->ClosingComment().empty());
-        QVERIFY(!w->IsModified);
-        QVERIFY(w->HasUndoSnapshot());
+        QVERIFY(!w->Session().Document().LoopOn());
+        QVERIFY(w->Session().Document().ClosingComment().empty());
+        QVERIFY(!w->Session().IsModified());
+        QVERIFY(w->Session().CanUndo());
 
         w->CommandAction(QStringLiteral("Animation1"))->trigger();
         QVERIFY(!anim->LoopBox->isChecked()); // the document's values again, not the cancelled ones
@@ -324,19 +324,19 @@ private slots:
         anim->TrailingComment->setPlainText(QStringLiteral("the end"));
         anim->BitBtn1->click();
         QVERIFY(!anim->isVisible());
-        QVERIFY(w->Document->LoopOn());
-        QCOMPARE(int(w->Document->LoopCount()), 5);
-        QCOMPARE(w->Document->ClosingComment(), TextLines{"the end"});
-        QVERIFY(w->IsModified);
-        QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
+        QVERIFY(w->Session().Document().LoopOn());
+        QCOMPARE(int(w->Session().Document().LoopCount()), 5);
+        QCOMPARE(w->Session().Document().ClosingComment(), TextLines{"the end"});
+        QVERIFY(w->Session().IsModified());
+        QCOMPARE(w->StatusPanelText(0), w->Texts().Text(msgIdle));
 
         // Forever wins over any count; Undo gives back the document as it was when the dialog opened.
         w->CommandAction(QStringLiteral("Animation1"))->trigger();
         anim->RepeatForever->click();
         anim->BitBtn1->click();
-        QCOMPARE(int(w->Document->LoopCount()), 0);
+        QCOMPARE(int(w->Session().Document().LoopCount()), 0);
         w->CommandAction(QStringLiteral("Undo1"))->trigger();
-        QCOMPARE(int(w->Document->LoopCount()), 5);
+        QCOMPARE(int(w->Session().Document().LoopCount()), 5);
     }
 
     void repeatCountHasItsLimits() {
@@ -350,7 +350,7 @@ private slots:
         Retype(anim->RepeatCnt, QStringLiteral("300001")); // five characters at most, and 30000 at most
         QCOMPARE(anim->RepeatCnt->value(), 30000);
         anim->BitBtn1->click();
-        QCOMPARE(int(w->Document->LoopCount()), 30000);
+        QCOMPARE(int(w->Session().Document().LoopCount()), 30000);
     }
 
     void backgroundColourFromTheDialog() {
@@ -359,7 +359,7 @@ private slots:
         QVERIFY(w);
         w->ShowAnimationDialog();
         Tanim* anim = w->AnimationDialog();
-        const std::vector<RGBQuad> palette = DocumentPalette(*w->Document);
+        const std::vector<RGBQuad> palette = DocumentPalette(w->Session().Document());
         QVERIFY(palette.size() >= 2);
         PickerScript pick;
         pick.keys = {Qt::Key_Right};
@@ -367,15 +367,15 @@ private slots:
         anim->SpeedButton1->click();
         const int index = pick.row * 16 + std::min(pick.col + 1, 15);
         const TColor chosen = index < int(palette.size()) ? ColorOf(palette[size_t(index)]) : clBlack;
-        QCOMPARE(w->Document->BackgroundColor(), chosen);
-        QVERIFY(w->IsModified);
+        QCOMPARE(w->Session().Document().BackgroundColor(), chosen);
+        QVERIFY(w->Session().IsModified());
         QCOMPARE(anim->BackColor->text(), ColorToHtml(chosen));
         // Cancelled: nothing changes.
-        w->IsModified = false;
+        w->Session().SetModified(false);
         pick.ok = false;
         anim->SpeedButton1->click();
-        QCOMPARE(w->Document->BackgroundColor(), chosen);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->Session().Document().BackgroundColor(), chosen);
+        QVERIFY(!w->Session().IsModified());
     }
 
     void pickerPreselectsTheNearestEntry_data() {
@@ -432,18 +432,18 @@ private slots:
         w->PickTransparentColor(); // nor a current frame
         QCOMPARE(ui.beeps, 2);
         QCOMPARE(ui.modalDialogs, 0);
-        QCOMPARE(w->Document->BackgroundColor(), clNone);
+        QCOMPARE(w->Session().Document().BackgroundColor(), clNone);
         // A picture that is not encoded yet and has no palette of its own.
         TBitmap truecolor(4, 4, PixelFormat::pf24bit);
-        w->Document->AppendFrame(&truecolor);
+        w->Session().Document().AppendFrame(&truecolor);
         w->DocumentChanged();
-        w->IsModified = false;
-        w->SpeedButton1->click();
+        w->Session().SetModified(false);
+        Field<QPushButton>(*w, "SpeedButton1")->click();
         w->PickBackgroundColor();
         QCOMPARE(ui.beeps, 4);
         QCOMPARE(ui.modalDialogs, 0);
-        QCOMPARE(w->Document->FrameAt(0).TransparencyColor(), clNone);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->Session().Document().FrameAt(0).TransparencyColor(), clNone);
+        QVERIFY(!w->Session().IsModified());
     }
 
     void colorToHtml_data() {
@@ -466,15 +466,15 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({path}, ui);
         QVERIFY(w);
-        Retype(w->DelayTime, QStringLiteral("25"));
-        Retype(w->ImageTop, QStringLiteral("2"));
-        w->DisposalCombo->setCurrentIndex(2);
-        w->FrameComment->setPlainText(QStringLiteral("first"));
+        Retype(Field<QSpinBox>(*w, "DelayTime"), QStringLiteral("25"));
+        Retype(Field<QSpinBox>(*w, "ImageTop"), QStringLiteral("2"));
+        Field<QComboBox>(*w, "DisposalCombo")->setCurrentIndex(2);
+        Field<QPlainTextEdit>(*w, "FrameComment")->setPlainText(QStringLiteral("first"));
         PickerScript pick; // no colour yet: the first entry
         ui.modal = std::ref(pick);
         w->PickTransparentColor();
-        const TColor transparent = ColorOf(DocumentPalette(*w->Document)[0]);
-        QCOMPARE(w->Document->FrameAt(0).TransparencyColor(), transparent);
+        const TColor transparent = ColorOf(DocumentPalette(w->Session().Document())[0]);
+        QCOMPARE(w->Session().Document().FrameAt(0).TransparencyColor(), transparent);
         w->ShowAnimationDialog();
         Tanim* anim = w->AnimationDialog();
         anim->LoopBox->click();
@@ -484,7 +484,7 @@ private slots:
         const QString saved = dir_.filePath(QStringLiteral("edited.gif"));
         ui.saveNames << saved;
         w->CommandAction(QStringLiteral("Saveas1"))->trigger();
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->Session().IsModified());
 
         TGIFImage back;
         back.ReadGifFile(QFile::encodeName(saved).toStdString());
@@ -507,13 +507,13 @@ private slots:
         QVERIFY(w);
         QTemporaryDir program;
         WriteLanguageFile(program, "[EN]\n87=Dauer\n100=Animation X\n106=Schleife\n123=Keine\n");
-        w->ProgramFolder = program.path();
+        w->SetProgramFolder(program.path());
         w->LoadInterfaceTexts(QStringLiteral("EN"));
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label12"))->text(), QStringLiteral("Dauer"));
         QCOMPARE(w->AnimationDialog()->windowTitle(), QStringLiteral("Animation X"));
         QCOMPARE(w->AnimationDialog()->LoopBox->text(), QStringLiteral("Schleife"));
-        QCOMPARE(w->DisposalCombo->itemText(0), QStringLiteral("Keine"));
-        QVERIFY(w->TransBox->text().isEmpty());
+        QCOMPARE(Field<QComboBox>(*w, "DisposalCombo")->itemText(0), QStringLiteral("Keine"));
+        QVERIFY(Field<QCheckBox>(*w, "TransBox")->text().isEmpty());
     }
 };
 

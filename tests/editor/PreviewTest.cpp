@@ -208,9 +208,9 @@ private slots:
         QCOMPARE(f->Label1->text(), QStringLiteral("Frame #"));
         QCOMPARE(f->PlayBtn->toolTip(), QStringLiteral("Play"));
         QCOMPARE(f->Image->Image().FrameCount(), 5);
-        QVERIFY(f->Copy() != w->Document.get());
-        w->Document->RemoveFrame(0);
-        w->Document->RemoveFrame(0);
+        QVERIFY(f->Copy() != &w->Session().Document());
+        w->Session().Document().RemoveFrame(0);
+        w->Session().Document().RemoveFrame(0);
         QCOMPARE(f->Image->Image().FrameCount(), 5);
         QCOMPARE(f->Copy()->FrameCount(), 5);
         // Shown again while open: still the old copy; after closing, the new document.
@@ -220,7 +220,7 @@ private slots:
         w->CommandAction(QStringLiteral("Preview1"))->trigger();
         QCOMPARE(f->Image->Image().FrameCount(), 3);
         f->close();
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 };
 

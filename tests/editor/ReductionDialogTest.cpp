@@ -196,7 +196,7 @@ class ReductionDialogTest : public QObject {
     // The window shows a true-colour frame of `size` after the first one, current.
     static void AddPhotoFrame(Tmain& w, QSize size) {
         const TBitmap photo = Photo(size.width(), size.height());
-        const int k = w.Document->AppendFrame(&photo);
+        const int k = w.Session().Document().AppendFrame(&photo);
         w.DocumentChanged();
         w.SelectFrame(k, true);
     }
@@ -210,42 +210,42 @@ private slots:
         auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
         QVERIFY(w);
         w->SelectFrame(2, true);
-        w->IsModified = false;
+        w->Session().SetModified(false);
         Toptim2* dialog = Open(*w);
         QVERIFY(dialog);
         QVERIFY(dialog->isWindow() && !dialog->isModal());
-        QCOMPARE(dialog->windowTitle(), w->Texts.Text(177));
+        QCOMPARE(dialog->windowTitle(), w->Texts().Text(177));
         QCOMPARE(dialog->ComboBox1->count(), 13);
-        QCOMPARE(dialog->ComboBox1->itemText(k16Colors), w->Texts.Text(211 + k16Colors));
+        QCOMPARE(dialog->ComboBox1->itemText(k16Colors), w->Texts().Text(211 + k16Colors));
         QCOMPARE(dialog->ComboBox1->currentIndex(), -1);
         QCOMPARE(dialog->ComboBox2->currentText(), QStringLiteral("Floyd Steinberg"));
-        QCOMPARE(dialog->ComboBox3->currentText(), w->Texts.Text(183)); // "Current frame" from the start
-        QCOMPARE(Pixels(dialog->ImageBitmap->Picture()), Pixels(w->Document->FrameAt(2).DecodedBitmap()));
+        QCOMPARE(dialog->ComboBox3->currentText(), w->Texts().Text(183)); // "Current frame" from the start
+        QCOMPARE(Pixels(dialog->ImageBitmap->Picture()), Pixels(w->Session().Document().FrameAt(2).DecodedBitmap()));
         QVERIFY(dialog->ImageGIF->Empty());
-        QVERIFY(!w->HasUndoSnapshot());
-        QVERIFY(!w->IsModified);
-        QVERIFY(!w->ReductionDefaults.ditherWhileDrawing);
+        QVERIFY(!w->Session().CanUndo());
+        QVERIFY(!w->Session().IsModified());
+        QVERIFY(!w->ReductionDefaults().ditherWhileDrawing);
 
         Choose(dialog->ComboBox1, k16Colors);
         QVERIFY(!dialog->ImageGIF->Empty());
         const TBitmap after = dialog->ImageGIF->Picture();
         QVERIFY(ColourCount(after) <= 16);
-        QCOMPARE(w->ReductionDefaults.method, reduction::rdOctree);
-        QCOMPARE(w->ReductionDefaults.reductionBits, 4);
-        QCOMPARE(w->ReductionDefaults.dither, reduction::dtFloydSteinberg);
+        QCOMPARE(w->ReductionDefaults().method, reduction::rdOctree);
+        QCOMPARE(w->ReductionDefaults().reductionBits, 4);
+        QCOMPARE(w->ReductionDefaults().dither, reduction::dtFloydSteinberg);
         QCOMPARE(dialog->ProgressBar->value(), 0);
 
         dialog->Button2->click();
         QVERIFY(!dialog->isVisible());
-        QVERIFY(!w->HasUndoSnapshot());
-        QVERIFY(!w->IsModified);
-        QCOMPARE(ColourCount(w->Document->FrameAt(2).DecodedBitmap()), 256);
+        QVERIFY(!w->Session().CanUndo());
+        QVERIFY(!w->Session().IsModified());
+        QCOMPARE(ColourCount(w->Session().Document().FrameAt(2).DecodedBitmap()), 256);
 
         // The tool button opens it again on the frame now current.
         w->SelectFrame(0, true);
         w->CommandAction(QStringLiteral("redusbtn"))->trigger();
         QVERIFY(dialog->isVisible());
-        QCOMPARE(Pixels(dialog->ImageBitmap->Picture()), Pixels(w->Document->FrameAt(0).DecodedBitmap()));
+        QCOMPARE(Pixels(dialog->ImageBitmap->Picture()), Pixels(w->Session().Document().FrameAt(0).DecodedBitmap()));
         QCOMPARE(Pixels(dialog->ImageGIF->Picture()), Pixels(after));
         QCOMPARE(dialog->ComboBox1->currentIndex(), int(k16Colors));
         dialog->Button2->click();
@@ -264,11 +264,11 @@ private slots:
         const QString english = dialog->ComboBox1->currentText();
         w->LoadInterfaceTexts(QStringLiteral("RUS"));
         QCOMPARE(dialog->ComboBox1->currentIndex(), int(k16Colors));
-        QCOMPARE(dialog->ComboBox1->currentText(), w->Texts.Text(211 + k16Colors));
+        QCOMPARE(dialog->ComboBox1->currentText(), w->Texts().Text(211 + k16Colors));
         QVERIFY(dialog->ComboBox1->currentText() != english);
         QCOMPARE(dialog->ComboBox3->currentIndex(), 1);
-        QCOMPARE(dialog->windowTitle(), w->Texts.Text(177));
-        QCOMPARE(dialog->Label3->text(), w->Texts.Text(180));
+        QCOMPARE(dialog->windowTitle(), w->Texts().Text(177));
+        QCOMPARE(dialog->Label3->text(), w->Texts().Text(180));
         w->LoadInterfaceTexts(QStringLiteral("EN"));
         QCOMPARE(dialog->ComboBox1->currentText(), english);
         dialog->Button2->click();
@@ -304,7 +304,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
         QVERIFY(w);
-        TGIFImage& doc = *w->Document;
+        TGIFImage& doc = w->Session().Document();
         const QList<Properties> properties = AllProperties(doc);
         const QList<QList<TColor>> pixels = AllPixels(doc);
         w->SelectFrame(1, true);
@@ -318,7 +318,7 @@ private slots:
         QVERIFY(ui.errors.isEmpty());
         QVERIFY(!dialog->isVisible());
 
-        TGIFImage& now = *w->Document;
+        TGIFImage& now = w->Session().Document();
         QCOMPARE(now.FrameCount(), 3);
         QCOMPARE(now.CurrentIndex(), 1);
         QCOMPARE(AllProperties(now), properties);
@@ -331,13 +331,13 @@ private slots:
         QCOMPARE(Mask(reduced.DecodedBitmap(), RichColor(77)), Mask(RichPicture(24, 20, 40), RichColor(77)));
         QCOMPARE(Pixels(now.FrameAt(0).DecodedBitmap()), pixels[0]);
         QCOMPARE(Pixels(now.FrameAt(2).DecodedBitmap()), pixels[2]);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->Session().IsModified());
         QCOMPARE(w->StatusPanelText(1), QStringLiteral("%1x%2").arg(now.LogicalWidth()).arg(now.LogicalHeight()));
 
         w->CommandAction(QStringLiteral("Undo1"))->trigger();
-        QCOMPARE(AllPixels(*w->Document), pixels);
-        QCOMPARE(AllProperties(*w->Document), properties);
-        w->IsModified = false;
+        QCOMPARE(AllPixels(w->Session().Document()), pixels);
+        QCOMPARE(AllProperties(w->Session().Document()), properties);
+        w->Session().SetModified(false);
     }
 
     // "None" keeps the colours as they are: a picture of more than 256 of them
@@ -347,8 +347,8 @@ private slots:
         auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
         QVERIFY(w);
         AddPhotoFrame(*w, {64, 48});
-        w->IsModified = false;
-        const QList<QList<TColor>> pixels = AllPixels(*w->Document);
+        w->Session().SetModified(false);
+        const QList<QList<TColor>> pixels = AllPixels(w->Session().Document());
         Toptim2* dialog = Open(*w);
         QVERIFY(dialog);
         QCOMPARE(ErrorShownBy(ui, [&] { Choose(dialog->ComboBox1, kNone); }), QStringLiteral("Color table overflow"));
@@ -356,15 +356,15 @@ private slots:
         QCOMPARE(dialog->ProgressBar->value(), 0);
         QCOMPARE(ErrorShownBy(ui, [&] { dialog->Button1->click(); }), QStringLiteral("Color table overflow"));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(AllPixels(*w->Document), pixels);
-        QVERIFY(!w->HasUndoSnapshot());
-        QVERIFY(!w->IsModified);
+        QCOMPARE(AllPixels(w->Session().Document()), pixels);
+        QVERIFY(!w->Session().CanUndo());
+        QVERIFY(!w->Session().IsModified());
         // On every frame the error comes from the frame that has too many, and
         // the frames before it are given back.
         Choose(dialog->ComboBox3, 1);
         QCOMPARE(ErrorShownBy(ui, [&] { dialog->Button1->click(); }), QStringLiteral("Color table overflow"));
-        QCOMPARE(AllPixels(*w->Document), pixels);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(AllPixels(w->Session().Document()), pixels);
+        QVERIFY(!w->Session().IsModified());
     }
 
     // A two-colour frame keeps its picture whatever palette is chosen.
@@ -379,15 +379,15 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({WriteMonochrome(dir_)}, ui);
         QVERIFY(w);
-        const QList<TColor> before = Pixels(w->Document->FrameAt(0).DecodedBitmap());
-        QCOMPARE(ColourCount(w->Document->FrameAt(0).DecodedBitmap()), 2);
+        const QList<TColor> before = Pixels(w->Session().Document().FrameAt(0).DecodedBitmap());
+        QCOMPARE(ColourCount(w->Session().Document().FrameAt(0).DecodedBitmap()), 2);
         Toptim2* dialog = Open(*w);
         QVERIFY(dialog);
         Choose(dialog->ComboBox1, palette);
         dialog->Button1->click();
         QVERIFY(ui.errors.isEmpty());
-        QCOMPARE(Pixels(w->Document->FrameAt(0).DecodedBitmap()), before);
-        w->IsModified = false;
+        QCOMPARE(Pixels(w->Session().Document().FrameAt(0).DecodedBitmap()), before);
+        w->Session().SetModified(false);
     }
 
     // A frame reduced once is reduced again by a smaller palette.
@@ -399,12 +399,12 @@ private slots:
         QVERIFY(dialog);
         Choose(dialog->ComboBox1, k16Colors);
         dialog->Button1->click();
-        QVERIFY(ColourCount(w->Document->FrameAt(0).DecodedBitmap()) > 8);
+        QVERIFY(ColourCount(w->Session().Document().FrameAt(0).DecodedBitmap()) > 8);
         QVERIFY(Open(*w));
         Choose(dialog->ComboBox1, kMonochrome);
         dialog->Button1->click();
-        QCOMPARE(ColourCount(w->Document->FrameAt(0).DecodedBitmap()), 2);
-        w->IsModified = false;
+        QCOMPARE(ColourCount(w->Session().Document().FrameAt(0).DecodedBitmap()), 2);
+        w->Session().SetModified(false);
     }
 
     // "All Frames": every frame reduced in its place; the animation keeps its
@@ -414,7 +414,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
         QVERIFY(w);
-        TGIFImage& doc = *w->Document;
+        TGIFImage& doc = w->Session().Document();
         QVERIFY(doc.LoopOn());
         QCOMPARE(int(doc.LoopCount()), 3);
         QCOMPARE(doc.ClosingComment(), TextLines{"the end"});
@@ -432,7 +432,7 @@ private slots:
         QVERIFY(ui.errors.isEmpty());
         QVERIFY(!dialog->isVisible());
 
-        TGIFImage& now = *w->Document;
+        TGIFImage& now = w->Session().Document();
         QCOMPARE(now.FrameCount(), 3);
         QCOMPARE(now.CurrentIndex(), 1);
         QVERIFY(now.LoopOn());
@@ -445,13 +445,13 @@ private slots:
             QVERIFY(Pixels(now.FrameAt(i).DecodedBitmap()) != pixels[i]);
         }
         QCOMPARE(Mask(now.FrameAt(1).DecodedBitmap(), RichColor(77)), Mask(RichPicture(24, 20, 40), RichColor(77)));
-        QVERIFY(w->IsModified);
+        QVERIFY(w->Session().IsModified());
         QCOMPARE(w->findChild<TProgressBar*>(QStringLiteral("Progress"))->value(), 100);
 
         w->CommandAction(QStringLiteral("Undo1"))->trigger();
-        QCOMPARE(AllPixels(*w->Document), pixels);
-        QCOMPARE(EncodedFrames(*w->Document), encoded);
-        w->IsModified = false;
+        QCOMPARE(AllPixels(w->Session().Document()), pixels);
+        QCOMPARE(EncodedFrames(w->Session().Document()), encoded);
+        w->Session().SetModified(false);
     }
 
     // Esc while every frame is reduced gives the animation back as it was; a
@@ -460,8 +460,8 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
         QVERIFY(w);
-        const QList<QByteArray> encoded = EncodedFrames(*w->Document);
-        w->IsModified = false;
+        const QList<QByteArray> encoded = EncodedFrames(w->Session().Document());
+        w->Session().SetModified(false);
         Toptim2* dialog = Open(*w);
         QVERIFY(dialog);
         Choose(dialog->ComboBox1, k16Colors);
@@ -474,9 +474,9 @@ private slots:
         dialog->Button1->click();
         QVERIFY(ui.errors.isEmpty());
         QCOMPARE(ui.beeps, 1);
-        QCOMPARE(w->Document->CurrentIndex(), 0);
-        QCOMPARE(EncodedFrames(*w->Document), encoded);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->Session().Document().CurrentIndex(), 0);
+        QCOMPARE(EncodedFrames(w->Session().Document()), encoded);
+        QVERIFY(!w->Session().IsModified());
         QVERIFY(w->CommandAction(QStringLiteral("Reduce1"))->isEnabled());
     }
 
@@ -500,7 +500,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({file}, ui);
         QVERIFY(w);
-        TGIFImage& doc = *w->Document;
+        TGIFImage& doc = w->Session().Document();
         QList<TColor> transparent;
         QList<QList<bool>> masks;
         for (int i = 0; i < doc.FrameCount(); ++i) {
@@ -515,7 +515,7 @@ private slots:
         dialog->Button1->click();
         QVERIFY(ui.errors.isEmpty());
         // Written and read again, as the player and other programs see it.
-        const std::vector<uint8_t> written = w->Document->WriteGif();
+        const std::vector<uint8_t> written = w->Session().Document().WriteGif();
         TGIFImage read;
         read.ReadGif(written.data(), written.size());
         QCOMPARE(read.FrameCount(), masks.size());
@@ -524,7 +524,7 @@ private slots:
             QCOMPARE(f.TransparencyColor(), transparent[i]);
             QCOMPARE(TransparentPixels(f), masks[i]);
         }
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // While the dialog is shown it shows the current frame: another frame
@@ -534,7 +534,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
         QVERIFY(w);
-        const QList<QList<TColor>> pixels = AllPixels(*w->Document);
+        const QList<QList<TColor>> pixels = AllPixels(w->Session().Document());
         Toptim2* dialog = Open(*w);
         QVERIFY(dialog);
         QCOMPARE(dialog->SourceIndex(), 0);
@@ -546,19 +546,19 @@ private slots:
         const TBitmap after = dialog->ImageGIF->Picture();
         QCOMPARE(after.Width(), 40);
         dialog->Button1->click();
-        QCOMPARE(Pixels(w->Document->FrameAt(2).DecodedBitmap()), Pixels(after));
-        QCOMPARE(AllPixels(*w->Document).mid(0, 2), pixels.mid(0, 2));
+        QCOMPARE(Pixels(w->Session().Document().FrameAt(2).DecodedBitmap()), Pixels(after));
+        QCOMPARE(AllPixels(w->Session().Document()).mid(0, 2), pixels.mid(0, 2));
 
         // Deleting the frame shown makes the next one current and shown.
-        w->Document->SetCurrentIndex(0);
+        w->Session().Document().SetCurrentIndex(0);
         w->DocumentChanged();
         QVERIFY(Open(*w));
         w->CommandAction(QStringLiteral("deletebtn"))->trigger();
-        QCOMPARE(w->Document->FrameCount(), 2);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
         QTRY_COMPARE(Pixels(dialog->ImageBitmap->Picture()), pixels[1]);
         QTRY_VERIFY(!dialog->ImageGIF->Empty());
         QCOMPARE(dialog->ImageGIF->Picture().Width(), 24);
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // A frame that went away without the window hearing of it is never
@@ -571,7 +571,7 @@ private slots:
         Toptim2* dialog = Open(*w);
         QVERIFY(dialog);
         Choose(dialog->ComboBox1, kMonochrome);
-        TGIFImage& doc = *w->Document;
+        TGIFImage& doc = w->Session().Document();
         const auto onChange = std::exchange(doc.OnChange, nullptr);
         doc.RemoveFrame(1);
         doc.SetCurrentIndex(0);
@@ -579,15 +579,15 @@ private slots:
         const QList<QList<TColor>> pixels = AllPixels(doc);
         dialog->Button1->click();
         QVERIFY(dialog->isVisible());
-        QCOMPARE(AllPixels(*w->Document), pixels);
-        QVERIFY(!w->HasUndoSnapshot());
+        QCOMPARE(AllPixels(w->Session().Document()), pixels);
+        QVERIFY(!w->Session().CanUndo());
         QCOMPARE(dialog->SourceIndex(), 0);
         QCOMPARE(Pixels(dialog->ImageBitmap->Picture()), pixels[0]);
         QVERIFY(ColourCount(dialog->ImageGIF->Picture()) <= 2);
         dialog->Button1->click();
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(ColourCount(w->Document->FrameAt(0).DecodedBitmap()), 2);
-        w->IsModified = false;
+        QCOMPARE(ColourCount(w->Session().Document().FrameAt(0).DecodedBitmap()), 2);
+        w->Session().SetModified(false);
     }
 
     // A large picture: the window answers while it is reduced. A new choice
@@ -598,7 +598,7 @@ private slots:
         auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
         QVERIFY(w);
         AddPhotoFrame(*w, {400, 300});
-        const int k = w->Document->CurrentIndex();
+        const int k = w->Session().Document().CurrentIndex();
         Toptim2* dialog = Open(*w);
         QVERIFY(dialog);
         QCOMPARE(dialog->SourceIndex(), k);
@@ -627,16 +627,16 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QVERIFY(!dialog->PreviewRunning());
         QVERIFY(dialog->ImageGIF->Empty());
-        QVERIFY(!w->HasUndoSnapshot());
+        QVERIFY(!w->Session().CanUndo());
 
         QVERIFY(Open(*w));
         QTimer::singleShot(0, dialog, [&] { dialog->Button1->click(); });
         Choose(dialog->ComboBox1, k8Colors);
         QVERIFY(!dialog->isVisible());
         QVERIFY(ui.errors.isEmpty());
-        const int colours = ColourCount(w->Document->FrameAt(k).DecodedBitmap());
+        const int colours = ColourCount(w->Session().Document().FrameAt(k).DecodedBitmap());
         QVERIFY(colours > 2 && colours <= 8);
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     // "Optimized to 16 colors" on every frame: the saved file has at most 16
@@ -656,7 +656,7 @@ private slots:
         ui.saveNames << saved;
         w->CommandAction(QStringLiteral("saveasbtn"))->trigger();
         QVERIFY(ui.errors.isEmpty());
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->Session().IsModified());
 
         TGIFImage read;
         read.ReadGifFile(QFile::encodeName(saved).toStdString());
@@ -671,7 +671,7 @@ private slots:
         QVERIFY(QFileInfo(saved).size() < QFileInfo(original).size());
         // No frame uses the global table any more: it keeps only the background colour.
         QCOMPARE(read.Header().globalPalette.count, 2);
-        QCOMPARE(read.BackgroundColor(), w->Document->BackgroundColor());
+        QCOMPARE(read.BackgroundColor(), w->Session().Document().BackgroundColor());
     }
 };
 

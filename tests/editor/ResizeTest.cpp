@@ -48,20 +48,20 @@ private slots:
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->w1->text(), QStringLiteral("100"));
         QCOMPARE(dialog->Edit2->value(), 100);
-        QVERIFY(!w->HasUndoSnapshot()); // opening the dialog changes nothing
+        QVERIFY(!w->Session().CanUndo()); // opening the dialog changes nothing
         dialog->Edit1->setValue(50);
         dialog->Edit2->setValue(50);
         dialog->Button2->click();
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(Shapes(*w->Document), (QStringList{"50x50 at 0,0", "20x15 at 5,5", "50x50 at 0,0"}));
-        QCOMPARE(w->Document->LogicalWidth(), 50);
-        QCOMPARE(w->Document->FrameAt(1).DecodedBitmap().Pixel(19, 14), clBlue);
-        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20, 30}));
-        QVERIFY(w->IsModified);
+        QCOMPARE(Shapes(w->Session().Document()), (QStringList{"50x50 at 0,0", "20x15 at 5,5", "50x50 at 0,0"}));
+        QCOMPARE(w->Session().Document().LogicalWidth(), 50);
+        QCOMPARE(w->Session().Document().FrameAt(1).DecodedBitmap().Pixel(19, 14), clBlue);
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{10, 20, 30}));
+        QVERIFY(w->Session().IsModified());
         // One Undo gives every frame back.
         w->CommandAction(QStringLiteral("Undo1"))->trigger();
-        QCOMPARE(Shapes(*w->Document), (QStringList{"100x100 at 0,0", "40x30 at 10,10", "100x100 at 0,0"}));
-        w->IsModified = false;
+        QCOMPARE(Shapes(w->Session().Document()), (QStringList{"100x100 at 0,0", "40x30 at 10,10", "100x100 at 0,0"}));
+        w->Session().SetModified(false);
     }
 
     // Resize Frame stretches the current frame only and leaves its position.
@@ -79,10 +79,10 @@ private slots:
         dialog->Edit1->setValue(8);
         dialog->Edit2->setValue(6);
         dialog->Button2->click();
-        QCOMPARE(Shapes(*w->Document), (QStringList{"10x10 at 0,0", "8x6 at 3,3"}));
-        QCOMPARE(w->Document->CurrentIndex(), 1);
-        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20}));
-        w->IsModified = false;
+        QCOMPARE(Shapes(w->Session().Document()), (QStringList{"10x10 at 0,0", "8x6 at 3,3"}));
+        QCOMPARE(w->Session().Document().CurrentIndex(), 1);
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{10, 20}));
+        w->Session().SetModified(false);
     }
 
     // Stepping keeps the proportions (a half rounds to the even neighbour);
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(dialog->Edit2->value(), 0);
         dialog->Button1->click();
         QVERIFY(!dialog->isVisible());
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->Session().IsModified());
     }
 
     // A, B, C turned gives C, B, A with their own properties and A current; one Undo.
@@ -128,15 +128,15 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({WriteNumberedAnimation(dir_, QStringLiteral("abc.gif"), 3)}, ui);
         QVERIFY(w);
-        w->Document->SetLoopOn(true);
+        w->Session().Document().SetLoopOn(true);
         w->CommandAction(QStringLiteral("urnorder1"))->trigger();
-        QCOMPARE(Delays(*w->Document), (QList<int>{30, 20, 10}));
-        QCOMPARE(w->Document->CurrentIndex(), 2);
-        QVERIFY(w->Document->LoopOn());
-        QVERIFY(w->IsModified);
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{30, 20, 10}));
+        QCOMPARE(w->Session().Document().CurrentIndex(), 2);
+        QVERIFY(w->Session().Document().LoopOn());
+        QVERIFY(w->Session().IsModified());
         w->CommandAction(QStringLiteral("Undo1"))->trigger();
-        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20, 30}));
-        w->IsModified = false;
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{10, 20, 30}));
+        w->Session().SetModified(false);
     }
 
     // Two frames merged into three give five, the merged keep their delays and
@@ -146,23 +146,23 @@ private slots:
         auto w = StartWindow({WriteNumberedAnimation(dir_, QStringLiteral("three.gif"), 3)}, ui);
         QVERIFY(w);
         w->CommandAction(QStringLiteral("Merge1"))->trigger(); // cancelled
-        QCOMPARE(w->Document->FrameCount(), 3);
-        QVERIFY(!w->IsModified);
-        QVERIFY(!w->HasUndoSnapshot());
+        QCOMPARE(w->Session().Document().FrameCount(), 3);
+        QVERIFY(!w->Session().IsModified());
+        QVERIFY(!w->Session().CanUndo());
         const QString other =
             WriteAnimation(dir_, QStringLiteral("two.gif"), {{8, 8, clBlue, 40}, {5, 5, clRed, 50, 1, 1}});
         TGIFImage source;
         source.ReadGifFile(QFile::encodeName(other).toStdString());
         ui.openNames << other;
         w->CommandAction(QStringLiteral("Merge1"))->trigger();
-        QCOMPARE(Delays(*w->Document), (QList<int>{10, 20, 30, 40, 50}));
-        QCOMPARE(w->Document->CurrentIndex(), 4);
-        QCOMPARE(w->Document->FrameAt(4).Item().data, source.FrameAt(1).Item().data);
-        QCOMPARE(w->Document->FrameAt(4).LeftTop(), (TPoint{1, 1}));
-        QVERIFY(w->IsModified);
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{10, 20, 30, 40, 50}));
+        QCOMPARE(w->Session().Document().CurrentIndex(), 4);
+        QCOMPARE(w->Session().Document().FrameAt(4).Item().data, source.FrameAt(1).Item().data);
+        QCOMPARE(w->Session().Document().FrameAt(4).LeftTop(), (TPoint{1, 1}));
+        QVERIFY(w->Session().IsModified());
         w->CommandAction(QStringLiteral("Undo1"))->trigger();
-        QCOMPARE(w->Document->FrameCount(), 3);
-        w->IsModified = false;
+        QCOMPARE(w->Session().Document().FrameCount(), 3);
+        w->Session().SetModified(false);
     }
 };
 

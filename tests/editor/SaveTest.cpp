@@ -56,18 +56,18 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({first}, ui);
         QVERIFY(w);
-        w->IsModified = modified;
+        w->Session().SetModified(modified);
         ui.answers = {UiServices::Answer(answer)};
         if (chosen) ui.openNames << second;
         QVERIFY(w->CommandAction(QStringLiteral("openbtn"))->isEnabled());
         w->CommandAction(QStringLiteral("open1"))->trigger();
         QCOMPARE(ui.questions.size(), modified ? 1 : 0);
         QCOMPARE(ui.openDialogs, modified && answer == int(UiServices::Answer::Cancel) ? 0 : 1);
-        QCOMPARE(w->Document->FrameCount(), opened ? 5 : 2);
-        QCOMPARE(w->CurrentFileName, opened ? second : first);
-        QCOMPARE(w->IsModified, opened ? false : modified);
+        QCOMPARE(w->Session().Document().FrameCount(), opened ? 5 : 2);
+        QCOMPARE(w->Session().CurrentFileName(), opened ? second : first);
+        QCOMPARE(w->Session().IsModified(), opened ? false : modified);
         QVERIFY(ui.errors.isEmpty());
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     void aDroppedGifOpens() {
@@ -82,8 +82,8 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w.get(), &drop);
-        QTRY_COMPARE(w->Document->FrameCount(), 4);
-        QCOMPARE(w->CurrentFileName, gif);
+        QTRY_COMPARE(w->Session().Document().FrameCount(), 4);
+        QCOMPARE(w->Session().CurrentFileName(), gif);
     }
 
     void saveOfANewAnimationAsksForANameAndWritesIt() {
@@ -91,24 +91,24 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({source}, ui);
         QVERIFY(w);
-        w->CurrentFileName.clear(); // as after New with frames added
-        w->IsModified = true;
+        w->Session().SetCurrentFileName({}); // as after New with frames added
+        w->Session().SetModified(true);
         const QString target = dir_.filePath(QStringLiteral("saved"));
         ui.saveNames << target;
         w->savebtnClick();
         QCOMPARE(ui.saveDialogs.size(), 1);
-        QCOMPARE(w->CurrentFileName, target + ".gif");
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->Session().CurrentFileName(), target + ".gif");
+        QVERIFY(!w->Session().IsModified());
         QVERIFY(w->windowTitle().contains(QStringLiteral("saved.gif")));
         TGIFImage back;
         back.ReadGifFile(QFile::encodeName(target + ".gif").toStdString());
         QCOMPARE(back.FrameCount(), 3);
         // A second Save writes to the same file without asking.
-        w->IsModified = true;
+        w->Session().SetModified(true);
         w->savebtnClick();
         QCOMPARE(ui.saveDialogs.size(), 1);
-        QVERIFY(!w->IsModified);
-        w->IsModified = false;
+        QVERIFY(!w->Session().IsModified());
+        w->Session().SetModified(false);
     }
 
     void replacingAFileThatTheDialogDidNotNameIsAsked() {
@@ -126,7 +126,7 @@ private slots:
         ui.answers.push_back(UiServices::Answer::No);
         w->saveasbtnClick();
         QCOMPARE(ui.questions.size(), 1);
-        QCOMPARE(w->CurrentFileName, source);
+        QCOMPARE(w->Session().CurrentFileName(), source);
         QFile f(existing);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("keep me"));
@@ -137,12 +137,12 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({source}, ui);
         QVERIFY(w);
-        w->CurrentFileName.clear();
-        w->IsModified = true;
+        w->Session().SetCurrentFileName({});
+        w->Session().SetModified(true);
         ui.answers.push_back(UiServices::Answer::Yes); // save the changes ...
         QVERIFY(!w->close());                         // ... but the save dialog is cancelled
         QVERIFY(w->isVisible());
-        QVERIFY(w->IsModified);
+        QVERIFY(w->Session().IsModified());
         QCOMPARE(ui.saveDialogs.size(), 1);
 
         const QString target = dir_.filePath(QStringLiteral("closed.gif"));

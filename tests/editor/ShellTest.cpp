@@ -102,7 +102,7 @@ private slots:
         QVERIFY(!opt->ThumbnailsBox->isChecked() && !opt->agif->isChecked());
         QVERIFY(opt->CheckedLanguage().isEmpty());
         // English is spoken when no language was ever chosen.
-        w->ProgramFolder = ProgramFolderWithLanguage(dir_);
+        w->SetProgramFolder(ProgramFolderWithLanguage(dir_));
         w->LoadSettings();
         QCOMPARE(opt->ColorDepthCombo->currentText(), QStringLiteral("Frequency of use"));
         QCOMPARE(ActionText(*w, "File1"), QStringLiteral("File"));
@@ -115,7 +115,7 @@ private slots:
             QVERIFY(w);
             Topt* opt = w->OptionsDialog();
             opt->ColorDepthCombo->setCurrentIndex(4);
-            QCOMPARE(w->Document->DefaultColorMapping(), cmTripel); // applies at once, not on OK
+            QCOMPARE(w->Session().Document().DefaultColorMapping(), cmTripel); // applies at once, not on OK
             opt->ThumbnailsBox->setChecked(true);
             opt->agif->setChecked(true);
             opt->r3->setChecked(true);
@@ -141,7 +141,7 @@ private slots:
         // StartWindow sized the window itself before showing it; the stored bounds win.
         Topt* opt = w->OptionsDialog();
         QCOMPARE(opt->ColorDepthCombo->currentIndex(), 4);
-        QCOMPARE(w->Document->DefaultColorMapping(), cmTripel);
+        QCOMPARE(w->Session().Document().DefaultColorMapping(), cmTripel);
         QVERIFY(opt->ThumbnailsBox->isChecked());
         QVERIFY(w->ThumbnailsReflectImagePosition());
         QVERIFY(opt->agif->isChecked());
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(w);
         QTemporaryDir program;
         WriteLanguageFile(program, "[EN]\n21=New\n");
-        w->ProgramFolder = program.path();
+        w->SetProgramFolder(program.path());
         w->LoadInterfaceTexts(QStringLiteral("EN"));
         QCOMPARE(ActionText(*w, "New1"), QStringLiteral("New"));
         for (const char* empty : {"File1", "open1", "Recentfiles1", "Currentframe3", "AllFrames12", "Options2"})
@@ -298,7 +298,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
-        w->ProgramFolder = ProgramFolderWithLanguage(dir_);
+        w->SetProgramFolder(ProgramFolderWithLanguage(dir_));
         w->LoadInterfaceTexts(QStringLiteral("EN"));
         Topt* opt = w->OptionsDialog();
         w->optbtnClick();
@@ -314,11 +314,11 @@ private slots:
         QCOMPARE(ActionText(*w, "N13"), QStringLiteral("Помочь автору"));
         QCOMPARE(opt->ColorDepthCombo->currentIndex(), 2);
         QCOMPARE(opt->ColorDepthCombo->currentText(), QStringLiteral("Усечение 7x8x4"));
-        QCOMPARE(w->Document->DefaultColorMapping(), cmCut784);
-        QCOMPARE(w->Texts.Text(msgSaveChanges), QStringLiteral("Анимация изменена. Сохранить изменения?"));
+        QCOMPARE(w->Session().Document().DefaultColorMapping(), cmCut784);
+        QCOMPARE(w->Texts().Text(msgSaveChanges), QStringLiteral("Анимация изменена. Сохранить изменения?"));
 
         // OK without touching a language button reloads nothing.
-        w->ProgramFolder = dir_.filePath(QStringLiteral("nowhere"));
+        w->SetProgramFolder(dir_.filePath(QStringLiteral("nowhere")));
         w->optbtnClick();
         QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
         QCOMPARE(ActionText(*w, "File1"), QStringLiteral("Файл"));
@@ -333,7 +333,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
-        w->ProgramFolder = ProgramFolderWithLanguage(dir_);
+        w->SetProgramFolder(ProgramFolderWithLanguage(dir_));
         w->LoadInterfaceTexts(QStringLiteral("EN"));
         w->OpenDocumentFile(path);
         w->SelectFrame(5, false);
@@ -365,7 +365,7 @@ private slots:
             QCOMPARE(w->StatusPanelText(2), QStringLiteral("1.5 ") + texts.Text(msgSecondsUnit));
             QCOMPARE(w->StatusPanelText(3), texts.Text(msgFrameWord) + QStringLiteral(" 6/6"));
             QCOMPARE(time->text(), QStringLiteral("0.25 ") + texts.Text(msgSecondsUnit));
-            QCOMPARE(w->FirstVisibleFrame, 2); // the strip did not move
+            QCOMPARE(w->FirstVisibleFrame(), 2); // the strip did not move
             // Qt's own dialogs speak the same language.
             const bool english = QLatin1String(step.code) == QLatin1String("EN");
             QCOMPARE(yesButton() == englishYes, english);
@@ -398,7 +398,7 @@ private slots:
         QTemporaryDir program;
         QByteArray content = "[EN]\n160=Gaussian Blur\n175=Posterize\n" + line176;
         WriteLanguageFile(program, content);
-        w->ProgramFolder = program.path();
+        w->SetProgramFolder(program.path());
         w->LoadInterfaceTexts(QStringLiteral("EN"));
         QCOMPARE(list->count(), count);
         QCOMPARE(list->item(0)->text(), QStringLiteral("Gaussian Blur"));
@@ -418,7 +418,7 @@ private slots:
         QVERIFY(utf8.hasError()); // the file is really not UTF-8
         QTemporaryDir program;
         WriteLanguageFile(program, bytes);
-        w->ProgramFolder = program.path();
+        w->SetProgramFolder(program.path());
         w->LoadInterfaceTexts(QStringLiteral("rus"));
         QCOMPARE(ActionText(*w, "File1"), QStringLiteral("Файл"));
         QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("gr2"))->title(), QStringLiteral("Инспектор объектов"));
@@ -627,11 +627,11 @@ private slots:
         const QStringList before = RecentEntries(*w);
         QList<QAction*> entries = w->findChild<QMenu*>(QStringLiteral("Recentfiles1"))->actions();
         entries[1]->trigger(); // the deleted file
-        QVERIFY(w->CurrentFileName.isEmpty());
+        QVERIFY(w->Session().CurrentFileName().isEmpty());
         QCOMPARE(RecentEntries(*w), before);
         entries[2]->trigger(); // a.gif, at the bottom
-        QCOMPARE(w->CurrentFileName, a);
-        QCOMPARE(w->Document->FrameCount(), 2);
+        QCOMPARE(w->Session().CurrentFileName(), a);
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
         QCOMPARE(RecentEntries(*w), before);
         // Opening it by other means moves it to the top.
         w->OpenDocumentFile(a);

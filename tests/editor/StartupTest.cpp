@@ -39,15 +39,15 @@ QString ReaderError(const QString& path) {
 
 // An idle window with nothing loading, no wait cursor and no file.
 void VerifyCleanEmptyEditor(Tmain& w) {
-    QVERIFY(!w.IsLoading);
-    QVERIFY(!w.CancelRequested);
+    QVERIFY(!w.Session().IsLoading());
+    QVERIFY(!w.Session().CancelRequested());
     QCOMPARE(w.WaitCursorDepth(), 0);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    QVERIFY(w.CurrentFileName.isEmpty());
+    QVERIFY(w.Session().CurrentFileName().isEmpty());
     QCOMPARE(w.windowTitle(), QStringLiteral("Korbelt v 2.3"));
-    QCOMPARE(w.Document->FrameCount(), 0);
-    QVERIFY(!w.IsModified);
-    QCOMPARE(w.FirstVisibleFrame, -1);
+    QCOMPARE(w.Session().Document().FrameCount(), 0);
+    QVERIFY(!w.Session().IsModified());
+    QCOMPARE(w.FirstVisibleFrame(), -1);
     QVERIFY(!w.findChild<QLabel*>(QStringLiteral("No1"))->isVisible());
 }
 
@@ -73,11 +73,11 @@ private slots:
         auto w = StartWindow({path}, ui);
         QVERIFY(w);
         QVERIFY(ui.errors.isEmpty());
-        QCOMPARE(w->Document->FrameCount(), 6);
-        QCOMPARE(w->CurrentFileName, path);
+        QCOMPARE(w->Session().Document().FrameCount(), 6);
+        QCOMPARE(w->Session().CurrentFileName(), path);
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - six.gif"));
-        QVERIFY(!w->IsModified);
-        QVERIFY(!w->IsLoading);
+        QVERIFY(!w->Session().IsModified());
+        QVERIFY(!w->Session().IsLoading());
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("No1"))->text(), QStringLiteral("1"));
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("No4"))->text(), QStringLiteral("4"));
@@ -92,8 +92,8 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({first, second}, ui);
         QVERIFY(w);
-        QCOMPARE(w->CurrentFileName, first);
-        QCOMPARE(w->Document->FrameCount(), 3);
+        QCOMPARE(w->Session().CurrentFileName(), first);
+        QCOMPARE(w->Session().Document().FrameCount(), 3);
         QVERIFY(ui.errors.isEmpty());
     }
 
@@ -118,7 +118,7 @@ private slots:
         QDir::setCurrent(before);
         QVERIFY(w);
         QVERIFY(ui.errors.isEmpty());
-        const QString stored = w->CurrentFileName;
+        const QString stored = w->Session().CurrentFileName();
         QVERIFY2(QFileInfo(stored).isAbsolute() && stored == QDir::cleanPath(stored), qPrintable(stored));
         QCOMPARE(QFileInfo(stored).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
         const QList<QAction*> recent = w->findChild<QMenu*>(QStringLiteral("Recentfiles1"))->actions();
@@ -169,8 +169,8 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({path}, ui);
         QVERIFY(w);
-        QVERIFY(!w->Texts.Text(key).isEmpty()); // the program's language file is read
-        QString expected = w->Texts.Text(key).arg(QDir::toNativeSeparators(path));
+        QVERIFY(!w->Texts().Text(key).isEmpty()); // the program's language file is read
+        QString expected = w->Texts().Text(key).arg(QDir::toNativeSeparators(path));
         // The reader's text follows: in the interface language where the language file has it
         // (English here), else as the reader gives it.
         const QString reason = ReaderError(path);
@@ -210,36 +210,36 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({good}, ui);
         QVERIFY(w);
-        TGIFImage* before = w->Document.get();
-        w->TakeUndoSnapshot();
-        w->Document->FrameAt(1).SetDelayMs(990);
-        w->IsModified = true;
+        TGIFImage* before = &w->Session().Document();
+        HoldUndoStep(*w);
+        w->Session().Document().FrameAt(1).SetDelayMs(990);
+        w->Session().SetModified(true);
         bool threw = false;
         try {
             w->OpenDocumentFile(bad);
         } catch (const std::exception& e) {
             threw = true;
-            QCOMPARE(QString::fromUtf8(e.what()), w->Texts.Text(msgNotGifFile).arg(bad));
+            QCOMPARE(QString::fromUtf8(e.what()), w->Texts().Text(msgNotGifFile).arg(bad));
         }
         QVERIFY(threw);
-        QVERIFY(!w->IsLoading);
-        QVERIFY(!w->CancelRequested);
+        QVERIFY(!w->Session().IsLoading());
+        QVERIFY(!w->Session().CancelRequested());
         QCOMPARE(w->WaitCursorDepth(), 0);
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-        QCOMPARE(w->Document.get(), before);
-        QCOMPARE(w->Document->FrameCount(), 4);
-        QCOMPARE(w->Document->FrameAt(1).DelayMs(), uint16_t(990));
-        QCOMPARE(w->CurrentFileName, good);
+        QCOMPARE(&w->Session().Document(), before);
+        QCOMPARE(w->Session().Document().FrameCount(), 4);
+        QCOMPARE(w->Session().Document().FrameAt(1).DelayMs(), uint16_t(990));
+        QCOMPARE(w->Session().CurrentFileName(), good);
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - good.gif"));
-        QVERIFY(w->IsModified);
-        QVERIFY(w->HasUndoSnapshot());
-        QCOMPARE(w->UndoSnapshot->FrameAt(1).DelayMs(), uint16_t(20));
+        QVERIFY(w->Session().IsModified());
+        QVERIFY(w->Session().CanUndo());
+        QCOMPARE(w->Session().History().Latest()->FrameAt(1).DelayMs(), uint16_t(20));
         QVERIFY(w->findChild<QScrollBar*>(QStringLiteral("ImageScroll"))->isEnabled());
         // The document still refreshes the window after the failed attempt.
-        w->Document->SetCurrentIndex(3);
-        w->Document->FrameAt(3).SetDelayMs(500);
+        w->Session().Document().SetCurrentIndex(3);
+        w->Session().Document().FrameAt(3).SetDelayMs(500);
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("time_l4"))->text(), QStringLiteral("0.5 s"));
-        w->IsModified = false;
+        w->Session().SetModified(false);
     }
 
     void escDuringDecodingKeepsTheDecodedFramesAndMarksTheDocumentModified() {
@@ -252,28 +252,28 @@ private slots:
         // Esc reaches a control of the window while the tenth frame starts decoding.
         auto* control = w->findChild<QScrollBar*>(QStringLiteral("ImageScroll"));
         int starts = 0;
-        auto show = w->Document->OnProgress;
-        w->Document->OnProgress = [&](ProgressStage stage, int percent, const std::string& message) {
+        auto show = w->Session().Document().OnProgress;
+        w->Session().Document().OnProgress = [&](ProgressStage stage, int percent, const std::string& message) {
             if (stage == ProgressStage::Starting && ++starts == 10)
                 QCoreApplication::postEvent(control, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             show(stage, percent, message);
         };
         w->OpenDocumentFile(path);
 
-        const int kept = w->Document->FrameCount();
+        const int kept = w->Session().Document().FrameCount();
         QVERIFY2(kept > 0 && kept < total, qPrintable(QString::number(kept)));
-        for (int i = 0; i < kept; ++i) QVERIFY(w->Document->FrameAt(i).HasBitmap());
-        QVERIFY(w->Document->HasDamage());
-        QVERIFY(w->IsModified);
-        QVERIFY(!w->IsLoading);
-        QVERIFY(!w->CancelRequested);
+        for (int i = 0; i < kept; ++i) QVERIFY(w->Session().Document().FrameAt(i).HasBitmap());
+        QVERIFY(w->Session().Document().HasDamage());
+        QVERIFY(w->Session().IsModified());
+        QVERIFY(!w->Session().IsLoading());
+        QVERIFY(!w->Session().CancelRequested());
         QCOMPARE(w->WaitCursorDepth(), 0);
         QVERIFY(ui.errors.isEmpty());
         // The window says what happened, and no longer names the file the document does not match.
         QCOMPARE(w->StatusPanelText(0), QStringLiteral("%1 of %2 frames loaded; save under a new name").arg(kept).arg(total));
-        QVERIFY(w->CurrentFileName.isEmpty());
+        QVERIFY(w->Session().CurrentFileName().isEmpty());
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3"));
-        QCOMPARE(w->Texts.Text(msgFramesLoaded).isEmpty(), false);
+        QCOMPARE(w->Texts().Text(msgFramesLoaded).isEmpty(), false);
         // A plain Save cannot replace the file with the frames that were read:
         // it goes through Save as, which proposes the file's name.
         const QByteArray before = [&] {
@@ -292,7 +292,7 @@ private slots:
         QVERIFY(!w->close());
         QCOMPARE(ui.questions.size(), 1);
         QVERIFY(w->isVisible());
-        QCOMPARE(w->Document->FrameCount(), kept);
+        QCOMPARE(w->Session().Document().FrameCount(), kept);
     }
 
     void escOnlyCancelsWhileLoading() {
@@ -301,21 +301,21 @@ private slots:
         QVERIFY(w);
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(w.get(), &esc);
-        QVERIFY(!w->CancelRequested);
+        QVERIFY(!w->Session().CancelRequested());
         w->ShowProgress(ProgressStage::Running, 50, {}); // no loading: nothing to abort
 
-        w->IsLoading = true;
+        w->Session().SetLoading(true);
         QCoreApplication::sendEvent(w.get(), &esc);
-        QVERIFY(w->CancelRequested);
+        QVERIFY(w->Session().CancelRequested());
         bool aborted = false;
         try {
             w->ShowProgress(ProgressStage::Running, 60, {});
         } catch (const EAbort&) {
             aborted = true;
         }
-        w->IsLoading = false;
+        w->Session().SetLoading(false);
         QVERIFY(aborted);
-        QVERIFY(!w->CancelRequested);
+        QVERIFY(!w->Session().CancelRequested());
     }
 
     void progressBarMovesByTenths_data() {
@@ -390,13 +390,13 @@ private slots:
         if (answer >= 0) ui.answers.push_back(UiServices::Answer(answer));
         w_ = StartWindow({path}, ui);
         QVERIFY(w_);
-        w_->IsModified = modified;
+        w_->Session().SetModified(modified);
         QCOMPARE(w_->close(), closes);
         QCOMPARE(ui.questions.size(), questions);
         QCOMPARE(w_->isVisible(), !closes);
-        QCOMPARE(w_->IsModified, modified);
-        QCOMPARE(w_->Document->FrameCount(), 2);
-        w_->IsModified = false;
+        QCOMPARE(w_->Session().IsModified(), modified);
+        QCOMPARE(w_->Session().Document().FrameCount(), 2);
+        w_->Session().SetModified(false);
         w_.reset();
     }
 

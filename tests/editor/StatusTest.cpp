@@ -1,4 +1,5 @@
 // The status panels, the caption and the message texts.
+#include <QFileInfo>
 #include "TestSupport.h"
 
 #include "editor/InterfaceTexts.h"
@@ -23,10 +24,11 @@ private slots:
         auto w = StartWindow({}, ui);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3"));
-        w->Texts.Load(language, QStringLiteral("EN"));
+        w->SetProgramFolder(QFileInfo(language).path());
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
         QString loadingText;
-        auto show = w->Document->OnProgress;
-        w->Document->OnProgress = [&](ProgressStage stage, int percent, const std::string& message) {
+        auto show = w->Session().Document().OnProgress;
+        w->Session().Document().OnProgress = [&](ProgressStage stage, int percent, const std::string& message) {
             loadingText = w->StatusPanelText(0);
             show(stage, percent, message);
         };
@@ -56,7 +58,8 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({good}, ui);
         QVERIFY(w);
-        w->Texts.Load(WriteLanguageFile(dir_, "[EN]\n200=Frame\n201=s\n"), QStringLiteral("EN"));
+        w->SetProgramFolder(QFileInfo(WriteLanguageFile(dir_, "[EN]\n200=Frame\n201=s\n")).path());
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
         w->SelectFrame(2, false);
         w->UpdateStatusBar();
         QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 3/3"));
@@ -64,7 +67,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, w->OpenDocumentFile(bad));
         QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 3/3"));
         QCOMPARE(w->StatusPanelText(2), time);
-        QCOMPARE(w->StatusPanelText(0), w->Texts.Text(msgIdle));
+        QCOMPARE(w->StatusPanelText(0), w->Texts().Text(msgIdle));
     }
 
     void messageTexts_data() {

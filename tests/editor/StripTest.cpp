@@ -58,7 +58,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
-        QCOMPARE(w->FirstVisibleFrame, -1);
+        QCOMPARE(w->FirstVisibleFrame(), -1);
         QVERIFY(!w->findChild<QScrollBar*>(QStringLiteral("ImageScroll"))->isEnabled());
         for (int n = 1; n <= 4; ++n) {
             QVERIFY(Box(*w, n));
@@ -74,16 +74,16 @@ private slots:
         QVERIFY(w);
         QCOMPARE(CellNumbers(*w), (QStringList{"1", "2", "3", "4"}));
         w->SelectFrame(6, false);
-        QCOMPARE(w->FirstVisibleFrame, 3);
+        QCOMPARE(w->FirstVisibleFrame(), 3);
         QCOMPARE(CellNumbers(*w), (QStringList{"4", "5", "6", "7"}));
-        QCOMPARE(w->Document->CurrentIndex(), 6);
+        QCOMPARE(w->Session().Document().CurrentIndex(), 6);
         QCOMPARE(w->findChild<QScrollBar*>(QStringLiteral("ImageScroll"))->value(), 6);
         w->SelectFrame(1, false);
-        QCOMPARE(w->FirstVisibleFrame, 1);
+        QCOMPARE(w->FirstVisibleFrame(), 1);
         QCOMPARE(CellNumbers(*w), (QStringList{"2", "3", "4", "5"}));
         // Selecting inside the visible cells does not scroll.
         w->SelectFrame(3, false);
-        QCOMPARE(w->FirstVisibleFrame, 1);
+        QCOMPARE(w->FirstVisibleFrame(), 1);
         // A short document leaves the cells past its end empty.
         const QString three = WriteNumberedAnimation(dir_, QStringLiteral("three.gif"), 3);
         w->OpenDocumentFile(three);
@@ -100,11 +100,11 @@ private slots:
         QCOMPARE(scroll->maximum(), 11);
         QCOMPARE(scroll->pageStep(), 4);
         scroll->setValue(11);
-        QCOMPARE(w->Document->CurrentIndex(), 11);
-        QCOMPARE(w->FirstVisibleFrame, 8);
+        QCOMPARE(w->Session().Document().CurrentIndex(), 11);
+        QCOMPARE(w->FirstVisibleFrame(), 8);
         QVERIFY(w->StatusPanelText(3).endsWith(QStringLiteral(" 12/12")));
         scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
-        QCOMPARE(w->Document->CurrentIndex(), 7);
+        QCOMPARE(w->Session().Document().CurrentIndex(), 7);
         QCOMPARE(CellNumbers(*w), (QStringList{"8", "9", "10", "11"}));
     }
 
@@ -140,9 +140,9 @@ private slots:
                               Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(box, &wheel);
         }
-        QCOMPARE(w->Document->CurrentIndex(), current);
+        QCOMPARE(w->Session().Document().CurrentIndex(), current);
         QCOMPARE(w->findChild<QScrollBar*>(QStringLiteral("ImageScroll"))->value(), current);
-        QVERIFY(w->FirstVisibleFrame <= current && current <= w->FirstVisibleFrame + 3);
+        QVERIFY(w->FirstVisibleFrame() <= current && current <= w->FirstVisibleFrame() + 3);
         QVERIFY(w->StatusPanelText(3).endsWith(QStringLiteral(" %1/%2").arg(current + 1).arg(frames)));
     }
 
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(w->Thumbnails().RenderCount(), scaled);
 
         // A frame that leaves the document loses its thumbnail.
-        w->Document->RemoveFrame(11);
+        w->Session().Document().RemoveFrame(11);
         QCOMPARE(w->Thumbnails().Size(), 11);
 
         // A frame replaced by a new picture is drawn anew: frame 1 (lime) becomes red.
@@ -260,10 +260,10 @@ private slots:
         TBitmap red(8, 8, PixelFormat::pf24bit);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) red.SetPixel(x, y, clRed);
-        const int added = w->Document->AppendFrame(&red);
-        w->Document->ShiftFrame(added, 0);
-        w->Document->RemoveFrame(1);
-        w->Document->SetCurrentIndex(0);
+        const int added = w->Session().Document().AppendFrame(&red);
+        w->Session().Document().ShiftFrame(added, 0);
+        w->Session().Document().RemoveFrame(1);
+        w->Session().Document().SetCurrentIndex(0);
         QVERIFY(IsColor(Box(*w, 1)->grab().toImage(), {6, 6}, QColor(255, 0, 0)));
     }
 
@@ -291,12 +291,12 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QTest::mouseClick(Box(*w, 3), Qt::LeftButton);
-        QCOMPARE(w->Document->CurrentIndex(), 2);
+        QCOMPARE(w->Session().Document().CurrentIndex(), 2);
         QCOMPARE(QApplication::focusWidget(), w->findChild<QScrollBar*>(QStringLiteral("ImageScroll")));
         // A right click selects too, then opens the context menu on that frame.
         auto* popup = w->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
         RightClick(Box(*w, 2));
-        QCOMPARE(w->Document->CurrentIndex(), 1);
+        QCOMPARE(w->Session().Document().CurrentIndex(), 1);
         QTRY_VERIFY(popup->isVisible());
         popup->close();
     }
@@ -309,7 +309,7 @@ private slots:
         w->SelectFrame(1, false);
         auto* popup = w->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
         RightClick(Box(*w, 4));
-        QCOMPARE(w->Document->CurrentIndex(), 1);
+        QCOMPARE(w->Session().Document().CurrentIndex(), 1);
         QTRY_VERIFY(popup->isVisible());
         popup->close();
     }

@@ -93,6 +93,18 @@ QString WriteAnimation(const QTemporaryDir& dir, const QString& name, const std:
 // `count` frames of 8 x 8 with delays of 10, 20, 30 ... ms.
 QString WriteNumberedAnimation(const QTemporaryDir& dir, const QString& name, int count);
 
+// A control of the window found by its object name (the inspector's fields);
+// the test fails where it is missing.
+template <class T>
+T* Field(QWidget& window, const char* name) {
+    T* field = window.findChild<T*>(QLatin1String(name));
+    if (!field) qFatal("no control named %s", name);
+    return field;
+}
+
+// The document as it is now becomes an undo step, as an undoable command's start makes it.
+inline void HoldUndoStep(Tmain& w) { w.Session().RecordUndoStep(w.Session().CloneDocument()); }
+
 // A shown main window whose start-up sequence has finished.
 std::unique_ptr<Tmain> StartWindow(const QStringList& arguments, ScriptedUi& ui);
 

@@ -108,7 +108,7 @@ private slots:
         ScriptedUi ui;
         auto w = StartWindow({WriteMarkedAnimation(dir_)}, ui);
         QVERIFY(w);
-        TGIFImage& doc = *w->Document;
+        TGIFImage& doc = w->Session().Document();
         QCOMPARE(Shapes(doc), kOriginal);
         w->SelectFrame(0, true);
         if (!answer.isEmpty()) ui.texts << answer;
@@ -117,17 +117,17 @@ private slots:
         QVERIFY(action->isEnabled());
         action->trigger();
         QVERIFY(ui.errors.isEmpty());
-        QCOMPARE(Shapes(*w->Document), after);
-        QCOMPARE(w->Document->CurrentIndex(), current);
-        QCOMPARE(w->IsModified, true);
+        QCOMPARE(Shapes(w->Session().Document()), after);
+        QCOMPARE(w->Session().Document().CurrentIndex(), current);
+        QCOMPARE(w->Session().IsModified(), true);
         // The status bar shows the new screen; the frames keep their delays.
         QCOMPARE(w->StatusPanelText(1),
-                 QStringLiteral("%1x%2").arg(w->Document->LogicalWidth()).arg(w->Document->LogicalHeight()));
-        for (int i = 0; i < 3; ++i) QCOMPARE(int(w->Document->FrameAt(i).DelayMs()), 10 * (i + 1));
+                 QStringLiteral("%1x%2").arg(w->Session().Document().LogicalWidth()).arg(w->Session().Document().LogicalHeight()));
+        for (int i = 0; i < 3; ++i) QCOMPARE(int(w->Session().Document().FrameAt(i).DelayMs()), 10 * (i + 1));
         // One Undo gives back every frame.
         w->CommandAction(QStringLiteral("Undo1"))->trigger();
-        QCOMPARE(Shapes(*w->Document), kOriginal);
-        w->IsModified = false;
+        QCOMPARE(Shapes(w->Session().Document()), kOriginal);
+        w->Session().SetModified(false);
     }
 
     void centringTheCurrentFrameAndGraying() {
@@ -136,21 +136,21 @@ private slots:
         QVERIFY(w);
         w->SelectFrame(1, true);
         w->CommandAction(QStringLiteral("Currentframe15"))->trigger(); // the pop-up's centre item
-        QCOMPARE(Shapes(*w->Document), (QStringList{kOriginal[0], "2x2 red 0,0 at 2,1", kOriginal[2]}));
-        QCOMPARE(w->Document->CurrentIndex(), 1);
+        QCOMPARE(Shapes(w->Session().Document()), (QStringList{kOriginal[0], "2x2 red 0,0 at 2,1", kOriginal[2]}));
+        QCOMPARE(w->Session().Document().CurrentIndex(), 1);
 
-        w->Document->FrameAt(2).SetTransparencyColor(clBlue);
+        w->Session().Document().FrameAt(2).SetTransparencyColor(clBlue);
         w->SelectFrame(2, true);
         w->CommandAction(QStringLiteral("Currentframe7"))->trigger();
-        TGIFFrame& gray = w->Document->FrameAt(2);
+        TGIFFrame& gray = w->Session().Document().FrameAt(2);
         QCOMPARE(gray.DecodedBitmap().Pixel(0, 0), RGB(76, 76, 76));
         QCOMPARE(gray.DecodedBitmap().Pixel(1, 0), clBlue); // the transparent colour stays
         QCOMPARE(gray.TransparencyColor(), clBlue);
-        QCOMPARE(w->Document->CurrentIndex(), 2); // the last frame stays current
+        QCOMPARE(w->Session().Document().CurrentIndex(), 2); // the last frame stays current
         w->CommandAction(QStringLiteral("AllFrames7"))->trigger();
-        QCOMPARE(w->Document->FrameAt(0).DecodedBitmap().Pixel(1, 0), RGB(28, 28, 28));
-        QCOMPARE(w->Document->FrameAt(2).DecodedBitmap().Pixel(1, 0), clBlue);
-        w->IsModified = false;
+        QCOMPARE(w->Session().Document().FrameAt(0).DecodedBitmap().Pixel(1, 0), RGB(28, 28, 28));
+        QCOMPARE(w->Session().Document().FrameAt(2).DecodedBitmap().Pixel(1, 0), clBlue);
+        w->Session().SetModified(false);
     }
 
     void otherAngleAnswers_data() {
@@ -169,10 +169,10 @@ private slots:
             QVERIFY(w);
             if (!answer.isNull()) ui.texts << answer;
             QCOMPARE(ErrorShownBy(ui, [&] { w->CommandAction(QString::fromLatin1(item))->trigger(); }), error);
-            QCOMPARE(ui.prompts, QStringList{w->Texts.Text(msgRotateTitle) + u'|' + w->Texts.Text(msgRotatePrompt) + u'|'});
-            QCOMPARE(Shapes(*w->Document), kOriginal);
-            QVERIFY(!w->IsModified);
-            QVERIFY(!w->HasUndoSnapshot());
+            QCOMPARE(ui.prompts, QStringList{w->Texts().Text(msgRotateTitle) + u'|' + w->Texts().Text(msgRotatePrompt) + u'|'});
+            QCOMPARE(Shapes(w->Session().Document()), kOriginal);
+            QVERIFY(!w->Session().IsModified());
+            QVERIFY(!w->Session().CanUndo());
         }
     }
 
@@ -190,22 +190,22 @@ private slots:
                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
         QCoreApplication::postEvent(w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         w->CommandAction(QStringLiteral("AllFrames1"))->trigger();
-        QCOMPARE(Shapes(*w->Document), kOriginal);
-        QCOMPARE(w->Document->CurrentIndex(), 1);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(Shapes(w->Session().Document()), kOriginal);
+        QCOMPARE(w->Session().Document().CurrentIndex(), 1);
+        QVERIFY(!w->Session().IsModified());
         QVERIFY(ui.errors.isEmpty());
         QCOMPARE(ui.beeps, 1);
         QCOMPARE(w->findChild<TProgressBar*>(QStringLiteral("Progress"))->value(), 0);
         QVERIFY(w->CommandAction(QStringLiteral("AllFrames1"))->isEnabled());
         // Without Esc the same command runs to the end, the bar left full.
         w->CommandAction(QStringLiteral("AllFrames1"))->trigger();
-        QCOMPARE(Shapes(*w->Document)[0], QStringLiteral("4x6 red 0,5 at 0,0"));
+        QCOMPARE(Shapes(w->Session().Document())[0], QStringLiteral("4x6 red 0,5 at 0,0"));
         QCOMPARE(w->findChild<TProgressBar*>(QStringLiteral("Progress"))->value(), 100);
         // Esc outside such work does nothing to a later command.
         QTest::keyClick(w.get(), Qt::Key_Escape);
         w->CommandAction(QStringLiteral("AllFrames3"))->trigger();
-        QCOMPARE(Shapes(*w->Document)[0], QStringLiteral("6x4 red 0,0 at 0,0"));
-        w->IsModified = false;
+        QCOMPARE(Shapes(w->Session().Document())[0], QStringLiteral("6x4 red 0,0 at 0,0"));
+        w->Session().SetModified(false);
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The handlers of the built commands, one file per group of commands. Each
-// sees only the command context; the runner wraps it (see CommandRunner.h).
+// sees only the command context; the runner wraps it in a transaction (see
+// CommandRunner.h).
 #include <QString>
 
 namespace korbelt {
@@ -18,10 +19,14 @@ void NewCommand(CommandContext& c);
 void OpenCommand(CommandContext& c);
 void SaveCommand(CommandContext& c);
 void SaveAsCommand(CommandContext& c);
+// Returns when there is nothing to save or the user answered Yes (and the
+// save happened) or No; throws EAbort when the user cancelled.
+void AskSaveChanges(CommandContext& c);
 void ReturnCommand(CommandContext& c);
 
 // EditCommands.cpp
 void UndoCommand(CommandContext& c);
+void RedoCommand(CommandContext& c);
 void CutCommand(CommandContext& c);
 void CopyCommand(CommandContext& c);
 void PasteCommand(CommandContext& c);
@@ -72,7 +77,7 @@ void Rotate180Command(CommandContext& c);
 void Rotate180AllCommand(CommandContext& c);
 void Rotate270Command(CommandContext& c);
 void Rotate270AllCommand(CommandContext& c);
-// The two below ask the angle first and take the undo snapshot themselves.
+// The two below ask the angle first; their undo step starts after the answer.
 void RotateOtherCommand(CommandContext& c);
 void RotateOtherAllCommand(CommandContext& c);
 void MirrorHorizontalCommand(CommandContext& c);

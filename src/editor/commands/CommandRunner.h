@@ -1,41 +1,37 @@
 #pragma once
-// One runner gives every command the shape they share: refused while another
-// operation pumps events, the undo snapshot first where the command can be
-// undone, the work, then the modified flag and the refresh. The guards below
+// One runner gives every change the shape they share: refused while another
+// operation pumps events, one transaction around the work (undo step, put
+// back on failure, modified flag and refresh on success). The guards below
 // pair what must be undone on every way out, exceptions included.
 #include "CommandContext.h"
 #include "CommandTable.h"
+#include "editor/session/Transaction.h"
 
 #include <functional>
 
 namespace korbelt {
 
-// Runs the command; returns false when it was refused or is not built.
-// Exceptions of the work pass through (the event loop shows them).
+// Runs the command as one change of the document (see session/Transaction.h)
+// with the undo kind and marks its row declares; returns false when it was
+// refused (another operation is running: a beep) or is not built. Exceptions
+// of the work pass through after the document was put back (the event loop
+// shows them); Esc and Cancel (EAbort) end it silently.
 bool RunCommand(CommandContext& c, const CommandSpec& command);
+// The same shape for changes that are no row of the table: dialog OKs, drops,
+// inspector edits. `work` may call c.Changing() where its questions end.
+bool RunChange(CommandContext& c, const ChangeRules& rules, const std::function<void()>& work);
+ChangeRules RulesOf(const CommandSpec& command);
 
 class WaitCursorGuard {
 public:
-    explicit WaitCursorGuard(CommandContext& c) : c_(c) { c_.PushWaitCursor(); }
-    ~WaitCursorGuard() { c_.PopWaitCursor(); }
+    explicit WaitCursorGuard(CommandContext& c) : work_(c.Work()) { work_.PushWaitCursor(); }
+    explicit WaitCursorGuard(WorkServices& work) : work_(work) { work_.PushWaitCursor(); }
+    ~WaitCursorGuard() { work_.PopWaitCursor(); }
     WaitCursorGuard(const WaitCursorGuard&) = delete;
     WaitCursorGuard& operator=(const WaitCursorGuard&) = delete;
 
 private:
-    CommandContext& c_;
-};
-
-// Marks the context busy for the guard's life; nests.
-class BusyGuard {
-public:
-    explicit BusyGuard(CommandContext& c) : c_(c), was_(c.IsBusy()) { c_.SetBusy(true); }
-    ~BusyGuard() { c_.SetBusy(was_); }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-private:
-    CommandContext& c_;
-    bool was_;
+    WorkServices& work_;
 };
 
 // Sets a flag for the guard's life and restores the value it had.

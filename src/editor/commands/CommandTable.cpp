@@ -19,16 +19,16 @@ constexpr QKeyCombination Ctrl(Qt::Key k) { return Qt::CTRL | k; }
 // clang-format off
 const CommandSpec kCommands[] = {
 //  id                handler               caption hint  designed caption   designed hint            icon shortcut              enabling           flags                    menu             tool          pop-up
-    {New,             NewCommand,           21,  1,  "New",               "Create new file",        0,  Ctrl(Qt::Key_N),       E::Always,         kNoFlags,                "New1",          "newbtn",     nullptr},
+    {New,             NewCommand,           21,  1,  "New",               "Create new file",        0,  Ctrl(Qt::Key_N),       E::Always,         kClearsHistory,                "New1",          "newbtn",     nullptr},
     {Open,            OpenCommand,              22,  2,  "Open",              "Open existent file",     1,  Ctrl(Qt::Key_O),       E::Always,         kNoFlags,                "open1",         "openbtn",    nullptr},
     {Save,            SaveCommand,          23,  3,  "Save",              "Save",                   2,  Ctrl(Qt::Key_S),       E::FrameWithFile,  kNoFlags,                "Save1",         "savebtn",    nullptr},
     {SaveAs,          SaveAsCommand,        24,  4,  "Save as",           "Save in a new file",     3,  Qt::CTRL | Qt::ALT | Qt::Key_S, E::Frame, kNoFlags,              "Saveas1",       "saveasbtn",  nullptr},
     {SaveFrameAs,     nullptr,              70,  0,  "Save frame as",     nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Saveframeas1",  nullptr,      nullptr},
-    {Merge,           MergeCommand,         25,  0,  "Merge",             nullptr,                  13, kNone,                 E::Frame,          kNoFlags,              "Merge1",        nullptr,      nullptr},
+    {Merge,           MergeCommand,         25,  0,  "Merge",             nullptr,                  13, kNone,                 E::Frame,          kUndoableOnChange|kMarksModified,              "Merge1",        nullptr,      nullptr},
     {Return,          ReturnCommand,        26,  0,  "Return",            nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Return1",       nullptr,      nullptr},
     {Send,            nullptr,              38,  0,  "Send",              nullptr,                  18, kNone,                 E::Frame,          kNoFlags,                "Send1",         nullptr,      nullptr},
     {Print,           nullptr,             233,233,  "Print",             nullptr,                  34, kNone,                 E::Frame,          kNoFlags,                "Print1",        "printbtn",   nullptr},
-    {Import,          nullptr,              27,  0,  "Import",            nullptr,                  14, kNone,                 E::Always,         kUndoable|kMarksModified,"imp1",          nullptr,      nullptr},
+    {Import,          nullptr,              27,  0,  "Import",            nullptr,                  14, kNone,                 E::Always,         kMarksModified,"imp1",          nullptr,      nullptr},
     {Export,          nullptr,              28,  0,  "Export",            nullptr,                  15, kNone,                 E::Frame,          kNoFlags,                "exp1",          nullptr,      nullptr},
     {TestPage,        nullptr,             205,  0,  "Test",              nullptr,                  36, Ctrl(Qt::Key_T),       E::NotEmpty,       kNoFlags,                "test2",         nullptr,      nullptr},
     {TestPageButton,  nullptr,               0,205,  nullptr,             nullptr,                  36, kNone,                 E::Frame,          kNoFlags,                nullptr,         "testbtn",    nullptr},
@@ -36,15 +36,16 @@ const CommandSpec kCommands[] = {
     {Exit,            ExitCommand,          30,  0,  "Exit",              nullptr,                  -1, Qt::ALT | Qt::Key_F4,  E::Always,         kWindowOnly,             "Exit2",         nullptr,      nullptr},
 
     {Undo,            UndoCommand,          32,  6,  "Undo",              "Undo last action",       4,  Ctrl(Qt::Key_Z),       E::AnyDocument,    kNoFlags,                "Undo1",         "undobtn",    nullptr},
+    {Redo,            RedoCommand,         283,284,  "Redo",              "Redo|Redo the last undone action", -1, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, E::RedoHeld, kNoFlags,   "Redo1",         nullptr,      nullptr},
     {Cut,             CutCommand,           33,  7,  "Cut",               "Cut frame",              5,  Ctrl(Qt::Key_X),       E::Frame,          kUndoable|kMarksModified,"Cut1",          "cutbtn",     nullptr},
     {Copy,            CopyCommand,          34,  8,  "Copy",              "Copy frame",             6,  Ctrl(Qt::Key_C),       E::Frame,          kNoFlags,                "Copy1",         "copybtn",    nullptr},
-    {Paste,           PasteCommand,         35,  0,  "Paste",             nullptr,                  7,  Ctrl(Qt::Key_V),       E::ClipboardAndFrame, kNoFlags,              "Paste1",        nullptr,      nullptr},
-    {PasteButton,     PasteCommand,          0,  9,  nullptr,             "Paste frame",            7,  kNone,                 E::Clipboard,      kNoFlags,                nullptr,         "pastebtn",   nullptr},
-    {PasteAsNew,      PasteAsNewCommand,    36,  0,  "Paste as new",      nullptr,                  -1, kNone,                 E::Clipboard,      kNoFlags,                "Pasteasnew1",   nullptr,      nullptr},
+    {Paste,           PasteCommand,         35,  0,  "Paste",             nullptr,                  7,  Ctrl(Qt::Key_V),       E::ClipboardAndFrame, kUndoableOnChange,              "Paste1",        nullptr,      nullptr},
+    {PasteButton,     PasteCommand,          0,  9,  nullptr,             "Paste frame",            7,  kNone,                 E::Clipboard,      kUndoableOnChange,                nullptr,         "pastebtn",   nullptr},
+    {PasteAsNew,      PasteAsNewCommand,    36,  0,  "Paste as new",      nullptr,                  -1, kNone,                 E::Clipboard,      kUndoableOnChange,                "Pasteasnew1",   nullptr,      nullptr},
     {ClearBuffer,     ClearBufferCommand,   37,  0,  "Clear Buffer",      nullptr,                  -1, kNone,                 E::Always,         kNoFlags,                "ClearBuffer1",  nullptr,      nullptr},
 
     {EditFrame,       nullptr,              96, 57,  "Edit",              "Edit frame",             19, kNone,                 E::Frame,          kUndoable|kMarksModified,"Edit2",         "edit3",      "Editframe1"},
-    {InsertFrame,     InsertFrameCommand,   41, 11,  "Insert frame",      "Add a new frame",        23, Qt::Key_Insert,        E::AnyDocumentOrNew,kNoFlags,                "Insertframe1",  "insertbtn",  "Insertframe2"},
+    {InsertFrame,     InsertFrameCommand,   41, 11,  "Insert frame",      "Add a new frame",        23, Qt::Key_Insert,        E::AnyDocumentOrNew,kUndoableOnChange|kKeepsDoneOnError,                "Insertframe1",  "insertbtn",  "Insertframe2"},
     {DeleteFrame,     DeleteFrameCommand,   42, 12,  "Delete frame",      "Delete frame",           30, Qt::Key_Delete,        E::Frame,          kUndoable|kMarksModified,"Deleteframe1",  "deletebtn",  "Deleteframe2"},
     {EraseAll,        EraseAllCommand,      43, 13,  "Erase",             "Erase all frames",       29, Ctrl(Qt::Key_D),       E::Frame,          kUndoable|kMarksModified,"Erase2",        "clearbtn",   "Erase1"},
     // One handler, two enabling rules: the tool buttons and the pop-up's
@@ -57,7 +58,7 @@ const CommandSpec kCommands[] = {
     {DownFrameStep,   DownFrameCommand,     46, 16,  "Move down",         "Down frame",             31, kNone,                 E::FrameNotLast,   kNoFlags,                nullptr,         "downbtn",    "Movedown1"},
     {LastFrame,       LastFrameCommand,     47,  0,  "Last",              nullptr,                  24, kNone,                 E::Frame,          kNoFlags,                "Last1",         nullptr,      "Lastframe1"},
     {LastFrameButton, LastFrameCommand,      0, 17,  nullptr,             "Last frame",             24, kNone,                 E::FrameNotLast,   kNoFlags,                nullptr,         "Lastbtn",    nullptr},
-    {FrameNumber,     FrameNumberCommand,   48, 18,  "Frame number",      "Set the number of frame",25, kNone,                 E::Frame,          kNoFlags,                "Framenumber1",  "numbtn",     "Framenumber2"},
+    {FrameNumber,     FrameNumberCommand,   48, 18,  "Frame number",      "Set the number of frame",25, kNone,                 E::Frame,          kUndoableOnChange|kMarksModified,                "Framenumber1",  "numbtn",     "Framenumber2"},
     {GetFormat,       GetFormatCommand,     49, 19,  "Get Frame format",  "Get frame format",       22, kNone,                 E::Frame,          kNoFlags,                "GetFrameformat2","Getformat1", nullptr},
     {SetFormat,       SetFormatCommand,     50, 50,  "Set Frame format",  "Set frame format",       26, kNone,                 E::Frame,          kUndoable,               "SetFrameformat2","Setformat1", nullptr},
     {SetFormatToAll,  SetFormatToAllCommand,51,  0,  "Set format to all frames", nullptr,           -1, kNone,                 E::Frame,          kUndoable,               "Setformattoall1",nullptr,     nullptr},
@@ -79,8 +80,8 @@ const CommandSpec kCommands[] = {
     {Rotate180All,    Rotate180AllCommand, 227,  0,  "All Frames",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"AllFrames2",    nullptr,      "AllFrames10"},
     {Rotate270,       Rotate270Command,    226,  0,  "Current frame",     nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"Currentframe3", nullptr,      "Currentframe11"},
     {Rotate270All,    Rotate270AllCommand, 227,  0,  "All Frames",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"AllFrames3",    nullptr,      "AllFrames11"},
-    {RotateOther,     RotateOtherCommand,  226,  0,  "Current frame",     nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Currentframe4", nullptr,      "Currentframe12"},
-    {RotateOtherAll,  RotateOtherAllCommand, 227,  0,  "All Frames",        nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "AllFrames4",    nullptr,      "AllFrames12"},
+    {RotateOther,     RotateOtherCommand,  226,  0,  "Current frame",     nullptr,                  -1, kNone,                 E::Frame,          kUndoableOnChange|kMarksModified,                "Currentframe4", nullptr,      "Currentframe12"},
+    {RotateOtherAll,  RotateOtherAllCommand, 227,  0,  "All Frames",        nullptr,                  -1, kNone,                 E::Frame,          kUndoableOnChange|kMarksModified,                "AllFrames4",    nullptr,      "AllFrames12"},
     {MirrorHorizontal,MirrorHorizontalCommand, 226,  0,  "Current frame",     nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"Currentframe5", nullptr,      "Currentframe13"},
     {MirrorHorizontalAll,MirrorHorizontalAllCommand, 227,  0,  "All Frames",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"AllFrames5",    nullptr,      "AllFrames13"},
     {MirrorVertical,  MirrorVerticalCommand, 226,  0,  "Current frame",     nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"Currentframe6", nullptr,      "Currentframe14"},
@@ -94,7 +95,7 @@ const CommandSpec kCommands[] = {
     {TurnOrder,       TurnOrderCommand,    229,  0,  "Turn order",        nullptr,                  -1, kNone,                 E::Frame,          kUndoable|kMarksModified,"urnorder1",     nullptr,      nullptr},
 
     {Options,         OptionsCommand,       61, 10,  "Options",           "Options",                8,  kNone,                 E::Always,         kWindowOnly,             "Options2",      "optbtn",     nullptr},
-    {Animation,       AnimationCommand,     62, 62,  "Animation",         nullptr,                  35, kNone,                 E::Frame,          kNoFlags,                "Animation1",    "anibtn",     nullptr},
+    {Animation,       AnimationCommand,     62, 62,  "Animation",         nullptr,                  35, kNone,                 E::Frame,          kUndoable,                "Animation1",    "anibtn",     nullptr},
     {Help,            nullptr,              76, 76,  "Help",              nullptr,                  9,  Qt::Key_F1,            E::Always,         kWindowOnly,             "Help2",         "helpbtn",    nullptr},
     {HomePage,        nullptr,              77,  0,  "Home page",         nullptr,                  20, kNone,                 E::Always,         kWindowOnly,             "Homepage1",     nullptr,      nullptr},
     {About,           nullptr,              78,  0,  "About...",          nullptr,                  33, kNone,                 E::Always,         kWindowOnly,             "About1",        nullptr,      nullptr},
@@ -119,7 +120,7 @@ const LayoutEntry kMainMenu[] = {
         Sep, Cmd(Exit),
     End,
     Sub("Edit1", "Edit", 31),
-        Cmd(Undo), Cmd(Cut), Cmd(Copy), Cmd(Paste), Cmd(PasteAsNew), Sep, Cmd(ClearBuffer),
+        Cmd(Undo), Cmd(Redo), Cmd(Cut), Cmd(Copy), Cmd(Paste), Cmd(PasteAsNew), Sep, Cmd(ClearBuffer),
     End,
     Sub("Frames1", "Frames", 40),
         Cmd(EditFrame), Sep, Cmd(InsertFrame), Cmd(DeleteFrame), Cmd(EraseAll), Sep,
@@ -214,6 +215,7 @@ bool Holds(Enabling rule, const DocumentState& s) {
     case E::FrameNotLast: return frame && s.currentIndex < s.frameCount - 1;
     case E::Frame: return frame;
     case E::AnyDocumentOrNew: return notEmpty || s.undoHeld || s.newAnimation;
+    case E::RedoHeld: return s.redoHeld;
     }
     return false;
 }

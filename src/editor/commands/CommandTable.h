@@ -16,7 +16,7 @@ enum class CommandId {
     New, Open, Save, SaveAs, SaveFrameAs, Merge, Return, Send, Print, Import, Export, TestPage, TestPageButton,
     Preview, Exit,
     // clipboard and undo
-    Undo, Cut, Copy, Paste, PasteButton, PasteAsNew, ClearBuffer,
+    Undo, Redo, Cut, Copy, Paste, PasteButton, PasteAsNew, ClearBuffer,
     // frame list
     EditFrame, InsertFrame, DeleteFrame, EraseAll, FirstFrame, FirstFrameButton, UpFrame, UpFrameStep, DownFrame,
     DownFrameStep, LastFrame, LastFrameButton, FrameNumber, GetFormat, SetFormat, SetFormatToAll,
@@ -43,6 +43,7 @@ enum class Enabling {
     FrameNotLast,      // F and the current frame is not the last
     Frame,             // F
     AnyDocumentOrNew,  // A, or New's dialog has just started an empty animation
+    RedoHeld,          // an undone step can be done again
 };
 
 // What the document looks like when the commands are enabled.
@@ -50,6 +51,7 @@ struct DocumentState {
     int frameCount = 0;
     int currentIndex = -1;
     bool undoHeld = false;
+    bool redoHeld = false;
     bool clipboardHasPicture = false;
     bool hasFileName = false;
     bool newAnimation = false; // New's dialog was confirmed and the animation is still the one it started
@@ -59,13 +61,17 @@ bool Holds(Enabling rule, const DocumentState& state);
 
 using CommandHandler = void (*)(CommandContext&);
 
-// How the runner wraps a command.
+// How the runner wraps a command: its undo kind (at most one of the first
+// three; none: no undo step) and what happens around the work.
 enum CommandFlag : unsigned {
     kNoFlags = 0,
-    kUndoable = 1,       // an undo snapshot is taken before the work
-    kMarksModified = 2,  // the document counts as modified afterwards and the window refreshes
-    kWindowOnly = 4,     // touches only the window, so it may run while a long operation pumps events
-    kCheckable = 8,      // a switch with a check mark
+    kUndoable = 1,          // the document as the work starts is the undo step
+    kUndoableOnChange = 16, // the same, taken where the work calls Changing() (after its questions)
+    kClearsHistory = 32,    // nothing from before the work comes back with Undo
+    kMarksModified = 2,     // the document counts as modified afterwards and the window refreshes
+    kKeepsDoneOnError = 64, // what was done before a failure stays
+    kWindowOnly = 4,        // touches only the window, so it may run while a long operation pumps events
+    kCheckable = 8,         // a switch with a check mark
 };
 
 struct CommandSpec {

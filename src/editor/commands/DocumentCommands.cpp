@@ -8,6 +8,7 @@
 #include "editor/InterfaceTexts.h"
 #include "editor/SaveName.h"
 #include "editor/UiServices.h"
+#include "platform/Errors.h"
 #include "platform/picture/Picture.h"
 
 #include <QDir>
@@ -46,67 +47,87 @@ namespace {
 void WriteDocument(CommandContext& c, const QString& path) {
     const WaitCursorGuard wait(c);
     c.Document().WriteGifFile(QFile::encodeName(path).toStdString());
-    c.SetModified(false);
+    c.Session().SetModified(false);
 }
 
 } // namespace
 
+void AskSaveChanges(CommandContext& c) {
+    if (!c.Session().IsModified()) return;
+    switch (c.Ui().AskYesNoCancel(c.Window().DialogParent(), c.Message(msgSaveChanges))) {
+    case UiServices::Answer::Yes:
+        // The Save command's work itself: the runner would refuse it while
+        // the command that asked is running. A failed write propagates.
+        SaveCommand(c);
+        // A save that did not happen (its dialog cancelled) must not let the
+        // calling command discard the changes.
+        if (c.Session().IsModified()) throw EAbort();
+        return;
+    case UiServices::Answer::No:
+        return;
+    case UiServices::Answer::Cancel:
+        throw EAbort();
+    }
+}
+
+// Nothing from before the new animation may come back with Undo, even if
+// the dialog is cancelled and frames are dropped on the empty window: the
+// row's transaction empties the history.
 void NewCommand(CommandContext& c) {
-    c.AskSaveChanges(); // Cancel ends the command
-    if (!c.Document().IsEmpty()) c.Document().ClearDocument();
-    // Nothing from before the new animation may come back with Undo, even if
-    // the dialog is cancelled and frames are dropped on the empty window.
-    c.DropUndoSnapshot();
-    c.SetCurrentFileName({});
-    c.SetModified(false);
-    c.DocumentReplaced();
-    c.ShowIdleStatus();
-    c.ShowNewDialog();
+    AskSaveChanges(c); // Cancel ends the command
+    DocumentSession& s = c.Session();
+    if (!s.Document().IsEmpty()) s.Document().ClearDocument();
+    s.SetCurrentFileName({});
+    s.SetModified(false);
+    s.SetNewAnimation(false);
+    s.NotifyReplaced();
+    c.Work().ShowIdleStatus();
+    c.Window().ShowDialog(DialogId::NewAnimation);
 }
 
 void OpenCommand(CommandContext& c) {
-    c.AskSaveChanges(); // Cancel ends the command before the dialog
-    const QString path = c.Ui().AskOpenFileName(c.DialogParent(), LastFolder(), GifFileFilter());
+    AskSaveChanges(c); // Cancel ends the command before the dialog
+    const QString path = c.Ui().AskOpenFileName(c.Window().DialogParent(), LastFolder(), GifFileFilter());
     if (path.isEmpty()) return;
     RememberFolderOf(path);
-    c.OpenDocumentFile(path);
+    c.Window().OpenFile(path, DocumentSession::OpenStyle::Opening);
 }
 
 void SaveCommand(CommandContext& c) {
-    if (c.CurrentFileName().isEmpty()) {
+    if (c.Session().CurrentFileName().isEmpty()) {
         SaveAsCommand(c);
         return;
     }
     struct IdleAtEnd {
         CommandContext& c;
-        ~IdleAtEnd() { c.ShowIdleStatus(); } // also after a failed write
+        ~IdleAtEnd() { c.Work().ShowIdleStatus(); } // also after a failed write
     } idle{c};
-    WriteDocument(c, c.CurrentFileName());
+    WriteDocument(c, c.Session().CurrentFileName());
 }
 
 void SaveAsCommand(CommandContext& c) {
     if (c.Document().IsEmpty()) return;
-    const QString proposed = c.ProposedFileName();
-    const QString chosen =
-        c.Ui().AskSaveFileName(c.DialogParent(), proposed.isEmpty() ? LastFolder() : proposed, GifFileFilter());
+    const QString proposed = c.Session().ProposedFileName();
+    QWidget* parent = c.Window().DialogParent();
+    const QString chosen = c.Ui().AskSaveFileName(parent, proposed.isEmpty() ? LastFolder() : proposed, GifFileFilter());
     if (chosen.isEmpty()) return;
     RememberFolderOf(chosen);
     const QString name = WithGifExtension(chosen);
     // The dialog could only ask about the name it showed; ".gif" may have been added since.
     if (QFile::exists(name) &&
-        c.Ui().AskYesNoCancel(c.DialogParent(), c.Message(msgReplaceFile).arg(QDir::toNativeSeparators(name))) !=
+        c.Ui().AskYesNoCancel(parent, c.Message(msgReplaceFile).arg(QDir::toNativeSeparators(name))) !=
             UiServices::Answer::Yes)
         return;
     WriteDocument(c, name);
     // The name changes only with a write that succeeded.
-    c.SetCurrentFileName(name);
-    c.DocumentReplaced();
-    c.ShowIdleStatus();
+    c.Session().SetCurrentFileName(name);
+    c.Session().NotifyReplaced();
+    c.Work().ShowIdleStatus();
 }
 
 void ReturnCommand(CommandContext& c) {
-    if (!c.IsModified() || c.CurrentFileName().isEmpty()) return;
-    c.ReloadDocumentFile();
+    if (!c.Session().IsModified() || c.Session().CurrentFileName().isEmpty()) return;
+    c.Window().OpenFile(c.Session().CurrentFileName(), DocumentSession::OpenStyle::Return);
 }
 
 } // namespace korbelt

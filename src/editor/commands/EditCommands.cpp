@@ -17,14 +17,14 @@ namespace {
 void AppendClipboardPicture(CommandContext& c) {
     struct IdleAtEnd {
         CommandContext& c;
-        ~IdleAtEnd() { c.ShowIdleStatus(); }
+        ~IdleAtEnd() { c.Work().ShowIdleStatus(); }
     } idle{c};
     TPicture picture;
     picture.LoadFromClipboard(ReadSystemClipboard());
     if (picture.Empty()) return;
     c.Document().AppendFrame(picture.Graphic());
-    c.SetModified(true);
-    c.DocumentChanged();
+    c.Session().SetModified(true);
+    c.Session().NotifyChanged();
     const WaitCursorGuard wait(c);
     c.Document().EncodeFrames();
 }
@@ -39,7 +39,7 @@ void CopyCommand(CommandContext& c) {
     ClipboardData clip;
     single.SaveToClipboardFormat(clip);
     WriteSystemClipboard(clip);
-    c.RefreshClipboardState();
+    c.Window().RefreshClipboardState();
 }
 
 void CutCommand(CommandContext& c) {
@@ -47,40 +47,42 @@ void CutCommand(CommandContext& c) {
     DeleteFrameCommand(c);
 }
 
+// The undo step is taken once the clipboard offers a picture; it stays even
+// when the picture turns out empty or unreadable.
 void PasteCommand(CommandContext& c) {
-    if (!c.ClipboardHasPicture()) return;
-    c.TakeUndoSnapshot();
+    if (!c.Window().ClipboardHasPicture()) return;
+    c.Changing();
     AppendClipboardPicture(c);
 }
 
 void PasteAsNewCommand(CommandContext& c) {
     TGIFImage& doc = c.Document();
     if (doc.FrameCount() > 0) {
-        c.TakeUndoSnapshot();
+        c.Changing();
         doc.ClearDocument();
-        c.SetModified(true);
+        c.Session().SetModified(true);
     }
     // The pasted animation is not the file the old one came from: a plain
     // Save must not replace that file with it.
-    c.DetachFromFile();
+    c.Session().DetachFromFile();
+    c.Session().NotifyReplaced();
     AppendClipboardPicture(c);
-    c.RefreshClipboardState();
+    c.Window().RefreshClipboardState();
 }
 
 void ClearBufferCommand(CommandContext& c) {
     ClearSystemClipboard();
-    c.RefreshClipboardState();
+    c.Window().RefreshClipboardState();
 }
 
 void UndoCommand(CommandContext& c) {
-    if (!c.IsModified() || !c.HasUndoSnapshot()) return;
     const WaitCursorGuard wait(c);
-    TGIFImage& doc = c.Document();
-    doc.ClearDocument();
-    doc.CopyFrom(&c.UndoSnapshot());
-    c.DropUndoSnapshot();
-    c.DocumentReplaced();
-    c.DocumentChanged();
+    c.Session().Undo();
+}
+
+void RedoCommand(CommandContext& c) {
+    const WaitCursorGuard wait(c);
+    c.Session().Redo();
 }
 
 } // namespace korbelt

@@ -4,11 +4,11 @@
 
 namespace korbelt {
 
-// Opening changes nothing: the wizard's OK takes the undo snapshot.
+// Opening changes nothing: the undo step is the wizard's OK.
 void EffectManagerCommand(CommandContext& c) {
     const TGIFImage& doc = c.Document();
     if (doc.CurrentIndex() < 0 || doc.CurrentIndex() >= doc.FrameCount()) return;
-    c.ShowEffectWizard();
+    c.Window().ShowDialog(DialogId::EffectWizard);
 }
 
 // Each frame comes as a picture does (at 0,0, no transparent colour, no
@@ -17,7 +17,7 @@ void EffectManagerCommand(CommandContext& c) {
 // them becomes the current frame. One Undo takes them all away.
 void AppendEffectFramesCommand(CommandContext& c, const TGIFImage& frames) {
     if (frames.FrameCount() == 0) return;
-    c.TakeUndoSnapshot();
+    c.Changing();
     TGIFImage& doc = c.Document();
     for (int i = 0; i < frames.FrameCount(); ++i) {
         const TGIFFrame& made = frames.FrameAt(i);
@@ -26,8 +26,6 @@ void AppendEffectFramesCommand(CommandContext& c, const TGIFImage& frames) {
         frame.SetDelayMs(made.DelayMs());
     }
     doc.SetCurrentIndex(doc.FrameCount() - 1);
-    c.SetModified(true);
-    c.DocumentChanged();
 }
 
 } // namespace korbelt

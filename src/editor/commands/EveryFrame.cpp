@@ -19,14 +19,6 @@ int PercentDone(int done, int total) {
     return 2 * rest > total || (2 * rest == total && (q & 1)) ? q + 1 : q;
 }
 
-void RestoreFromSnapshot(CommandContext& c) {
-    TGIFImage& doc = c.Document();
-    doc.ClearDocument();
-    doc.CopyFrom(&c.UndoSnapshot());
-    c.DocumentChanged();
-    c.UpdateStatusBar();
-}
-
 } // namespace
 
 void EditEveryFrame(CommandContext& c, const std::function<void(TGIFImage&, int, const FrameProgress&)>& work) {
@@ -43,31 +35,30 @@ void EditEveryFrame(CommandContext& c, const std::function<void(TGIFImage&, int,
             std::function<void(TGraphic&)> onChange = std::exchange(doc.OnChange, nullptr);
             ~Quiet() {
                 doc.OnChange = std::move(onChange);
-                c.SetCancellable(false);
+                c.Session().SetCancellable(false);
             }
         } quiet{c, doc};
         const ProgressHandlerSwap noCodecProgress(doc, nullptr);
-        c.SetCancellable(true);
+        c.Session().SetCancellable(true);
         auto lastStep = Clock::now();
         const int n = doc.FrameCount();
         for (int k = 0; k < n; ++k) {
             const FrameProgress within = [&](int percent) {
                 if (Clock::now() - lastStep < kStepInterval) return;
-                c.StepProgress((100 * k + percent) / n);
+                c.Work().StepProgress((100 * k + percent) / n);
                 lastStep = Clock::now();
             };
             work(doc, k, within);
             if (k + 1 < n && Clock::now() - lastStep < kStepInterval) continue;
-            c.DocumentChanged();
-            c.StepProgress(PercentDone(k + 1, n));
+            c.Session().NotifyChanged();
+            c.Work().StepProgress(PercentDone(k + 1, n));
             lastStep = Clock::now();
         }
     } catch (...) {
-        RestoreFromSnapshot(c);
-        c.ShowProgress(ProgressStage::Ending, 0, {});
+        // The command's transaction puts the document back as it was.
+        c.Work().ShowProgress(ProgressStage::Ending, 0, {});
         throw;
     }
-    c.UpdateStatusBar();
 }
 
 void EditEveryFrame(CommandContext& c, const std::function<void(TGIFImage&, int)>& work) {

@@ -1,6 +1,7 @@
 #pragma once
-// The shape every command over all frames shares: progress, Esc, and the
-// document put back from the undo snapshot when the work stops half-way.
+// The shape every command over all frames shares: progress and Esc. When the
+// work stops half-way, the exception passes on and the command's transaction
+// puts the document back as it was.
 #include "CommandContext.h"
 
 #include <functional>
@@ -12,9 +13,8 @@ namespace korbelt {
 using FrameProgress = std::function<void(int percentOfFrame)>;
 
 // Runs `work` on every frame in turn with progress; the window repaints and
-// hears Esc some 25 times a second. Esc, or a failure on any frame, puts the
-// whole document back as it was before the command (its undo snapshot) and
-// passes the exception on.
+// hears Esc some 25 times a second. Esc (EAbort) or a failure on any frame
+// passes on to the transaction, which puts the whole document back.
 void EditEveryFrame(CommandContext& c, const std::function<void(TGIFImage&, int, const FrameProgress&)>& work);
 void EditEveryFrame(CommandContext& c, const std::function<void(TGIFImage&, int)>& work);
 

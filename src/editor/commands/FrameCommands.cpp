@@ -33,8 +33,8 @@ void MoveCurrentFrame(CommandContext& c, int to) {
     const int from = doc.CurrentIndex();
     if (from < 0 || from >= doc.FrameCount() || to < 0 || to >= doc.FrameCount() || to == from) return;
     doc.ShiftFrame(from, to);
-    c.SetModified(true);
-    c.DocumentChanged();
+    c.Session().SetModified(true);
+    c.Session().NotifyChanged();
 }
 
 } // namespace
@@ -74,21 +74,21 @@ QString InsertPictureFilter() {
 // Shows the status text of the idle window when the command ends, whichever way.
 struct IdleAtEnd {
     CommandContext& c;
-    ~IdleAtEnd() { c.ShowIdleStatus(); }
+    ~IdleAtEnd() { c.Work().ShowIdleStatus(); }
 };
 
 } // namespace
 
 void InsertFrameCommand(CommandContext& c) {
-    const QStringList files = c.Ui().AskOpenFileNames(c.DialogParent(), LastFolder(), InsertPictureFilter());
+    const QStringList files = c.Ui().AskOpenFileNames(c.Window().DialogParent(), LastFolder(), InsertPictureFilter());
     if (files.isEmpty()) return;
     RememberFolderOf(files.first());
-    QCoreApplication::processEvents(); // the dialog is gone from the screen before the work starts
+    c.Work().ProcessEvents(); // the dialog is gone from the screen before the work starts
     const WaitCursorGuard wait(c);
     const IdleAtEnd idle{c};
-    // One snapshot for the whole insertion: one Undo removes every frame it added.
-    c.TakeUndoSnapshot();
-    c.AppendPictureFiles(files);
+    // One undo step for the whole insertion: one Undo removes every frame it added.
+    c.Changing();
+    c.Session().AppendPictureFiles(files);
 }
 
 void FrameNumberCommand(CommandContext& c) {
@@ -96,17 +96,15 @@ void FrameNumberCommand(CommandContext& c) {
     if (doc.FrameCount() == 0) return;
     const QString preset = QString::number(doc.CurrentIndex() + 1);
     const QString answer =
-        c.Ui().AskText(c.DialogParent(), c.Message(msgFrameNumberTitle), c.Message(msgFrameNumberPrompt), preset);
+        c.Ui().AskText(c.Window().DialogParent(), c.Message(msgFrameNumberTitle), c.Message(msgFrameNumberPrompt), preset);
     // Cancel gives the preset back: the frame stays where it is, and so does the modified flag.
     if (answer.isEmpty() || answer == preset) return;
     bool isNumber = false;
     const int number = answer.trimmed().toInt(&isNumber);
     if (!isNumber) throw EConvertError(Format("'%s' is not a valid integer value", answer.toUtf8().constData()));
     if (number < 1 || number > doc.FrameCount()) throw EListError(Format("List index out of bounds (%d)", number - 1));
-    c.TakeUndoSnapshot();
+    c.Changing();
     doc.ShiftFrame(doc.CurrentIndex(), number - 1);
-    c.SetModified(true);
-    c.DocumentChanged();
 }
 
 } // namespace korbelt

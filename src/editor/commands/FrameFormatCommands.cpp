@@ -66,19 +66,20 @@ bool ApplyFrameFormat(const FrameFormatBuffer& format, const FrameFormatChoice& 
 }
 
 void GetFormatCommand(CommandContext& c) {
-    FrameFormatBuffer& buffer = c.FrameFormat();
+    FrameFormatBuffer& buffer = c.Session().FrameFormat();
     buffer = {};
     const TGIFImage& doc = c.Document();
     if (doc.CurrentIndex() >= 0 && doc.CurrentIndex() < doc.FrameCount())
         buffer = TakeFrameFormat(doc.FrameAt(doc.CurrentIndex()));
 }
 
-void SetFormatCommand(CommandContext& c) { c.ShowFrameFormatDialog(false); }
-void SetFormatToAllCommand(CommandContext& c) { c.ShowFrameFormatDialog(true); }
+// The row's undo step is the document as the dialog opens; Apply adds none.
+void SetFormatCommand(CommandContext& c) { c.Window().ShowDialog(DialogId::FrameFormat); }
+void SetFormatToAllCommand(CommandContext& c) { c.Window().ShowDialog(DialogId::FrameFormatToAll); }
 
 void ApplyFrameFormatCommand(CommandContext& c, const FrameFormatChoice& choice, bool toAll) {
     TGIFImage& doc = c.Document();
-    const FrameFormatBuffer& format = c.FrameFormat();
+    const FrameFormatBuffer& format = c.Session().FrameFormat();
     if (format.FormatValues.size() < 6 || doc.FrameCount() == 0) return;
     if (!toAll && (doc.CurrentIndex() < 0 || doc.CurrentIndex() >= doc.FrameCount())) return;
     {
@@ -90,8 +91,8 @@ void ApplyFrameFormatCommand(CommandContext& c, const FrameFormatChoice& choice,
             ApplyFrameFormat(format, choice, doc.FrameAt(doc.CurrentIndex()));
         }
     }
-    c.SetModified(true);
-    c.DocumentChanged();
+    c.Session().SetModified(true);
+    c.Session().NotifyChanged();
 }
 
 } // namespace korbelt

@@ -4,11 +4,8 @@
 
 namespace korbelt {
 
-// What the dialog writes on OK can be undone as one step; the snapshot is the
-// document as it was when the dialog opened.
-void AnimationCommand(CommandContext& c) {
-    c.TakeUndoSnapshot();
-    c.ShowAnimation();
-}
+// What the dialog writes on OK can be undone as one step: the row's undo step
+// is the document as it was when the dialog opened (Cancel keeps it).
+void AnimationCommand(CommandContext& c) { c.Window().ShowDialog(DialogId::Animation); }
 
 } // namespace korbelt

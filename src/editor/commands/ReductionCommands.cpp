@@ -51,11 +51,11 @@ void ReduceEveryFrame(CommandContext& c, const reduction::ReductionSettings& set
 void ReducePaletteCommand(CommandContext& c) {
     const TGIFImage& doc = c.Document();
     if (doc.CurrentIndex() < 0 || doc.CurrentIndex() >= doc.FrameCount()) return;
-    c.ShowReductionDialog();
+    c.Window().ShowDialog(DialogId::ColorReduction);
 }
 
-// The undo snapshot is taken here, not when the dialog opens, because the
-// editor stays usable while it is shown.
+// The undo step starts here, not when the dialog opens, because the editor
+// stays usable while it is shown.
 void ApplyReductionCommand(CommandContext& c, const ReductionRequest& request) {
     TGIFImage& doc = c.Document();
     const WaitCursorGuard wait(c);
@@ -63,24 +63,21 @@ void ApplyReductionCommand(CommandContext& c, const ReductionRequest& request) {
     case ReductionRequest::Target::CurrentFrame: {
         const int k = request.frameIndex;
         if (k < 0 || k >= doc.FrameCount() || request.picture.Empty()) return;
-        c.TakeUndoSnapshot();
+        c.Changing();
         PutReducedPicture(doc, k, request.picture);
         doc.SetCurrentIndex(k);
         break;
     }
     case ReductionRequest::Target::AllFrames:
         if (doc.FrameCount() == 0) return;
-        c.TakeUndoSnapshot();
+        c.Changing();
         ReduceEveryFrame(c, request.settings);
         break;
     }
     // Frames reduced to a few colours carry tables of their own; a global
     // table none of them uses any more would only make the file larger.
-    doc.ShrinkUnusedGlobalPalette();
-    c.SetModified(true);
-    c.DocumentChanged();
-    c.UpdateStatusBar();
-    c.ShowIdleStatus();
+    c.Document().ShrinkUnusedGlobalPalette();
+    c.Work().ShowIdleStatus();
 }
 
 } // namespace korbelt

@@ -28,26 +28,26 @@ void TurnOrderCommand(CommandContext& c) {
             const TBitmap& b = composer.Compose(source, i, true);
             return ComposedPicture{&b, composer.KeyColor()};
         },
-        [&](int percent) { c.ShowProgress(ProgressStage::Running, percent, {}); });
-    c.ShowIdleStatus();
+        [&](int percent) { c.Work().ShowProgress(ProgressStage::Running, percent, {}); });
+    c.Work().ShowIdleStatus();
 }
 
 void MergeCommand(CommandContext& c) {
-    const QString path = c.Ui().AskOpenFileName(c.DialogParent(), LastFolder(), GifFileFilter());
+    const QString path = c.Ui().AskOpenFileName(c.Window().DialogParent(), LastFolder(), GifFileFilter());
     if (path.isEmpty()) return;
     RememberFolderOf(path);
-    c.TakeUndoSnapshot();
+    c.Changing();
     struct IdleAtEnd {
         CommandContext& c;
-        ~IdleAtEnd() { c.ShowIdleStatus(); }
+        ~IdleAtEnd() { c.Work().ShowIdleStatus(); }
     } idle{c};
     const WaitCursorGuard wait(c);
     TGIFImage& doc = c.Document();
     const ProgressHandlerSwap progress(
-        doc, [&c](ProgressStage stage, int percent, const std::string& message) { c.ShowProgress(stage, percent, message); });
+        doc, [&c](ProgressStage stage, int percent, const std::string& message) {
+            c.Work().ShowProgress(stage, percent, message);
+        });
     MergeGifFile(doc, QFile::encodeName(path).toStdString());
-    c.SetModified(true);
-    c.DocumentChanged();
 }
 
 } // namespace korbelt
@@ -57,34 +57,33 @@ namespace korbelt {
 void ResizeFrameCommand(CommandContext& c) {
     const TGIFImage& doc = c.Document();
     if (doc.CurrentIndex() < 0 || doc.CurrentIndex() >= doc.FrameCount()) return;
-    const TGIFFrame& frame = doc.FrameAt(doc.CurrentIndex());
-    c.ShowResizeDialog(false, frame.PixelWidth(), frame.PixelHeight());
+    c.Window().ShowDialog(DialogId::ResizeFrame);
 }
 
 void ResizeAnimationCommand(CommandContext& c) {
     const TGIFImage& doc = c.Document();
     if (doc.FrameCount() == 0) return;
-    c.ShowResizeDialog(true, doc.LogicalWidth(), doc.LogicalHeight());
+    c.Window().ShowDialog(DialogId::ResizeAnimation);
 }
 
-// OK of the resize dialog: the snapshot is taken here, not when the dialog
-// opens, because the editor stays usable while it is shown.
+// OK of the resize dialog (its transaction declares the undo step on change):
+// the step starts here, not when the dialog opens, because the editor stays
+// usable while it is shown.
 void ApplyResizeCommand(CommandContext& c, bool all, int width, int height) {
     TGIFImage& doc = c.Document();
     if (width <= 0 || height <= 0 || doc.FrameCount() == 0) return;
     if (!all && (doc.CurrentIndex() < 0 || doc.CurrentIndex() >= doc.FrameCount())) return;
     const WaitCursorGuard wait(c);
-    c.TakeUndoSnapshot();
+    c.Changing();
     if (all) {
-        ResizeAnimation(doc, width, height, [&](int percent) { c.ShowProgress(ProgressStage::Running, percent, {}); });
+        ResizeAnimation(doc, width, height,
+                        [&](int percent) { c.Work().ShowProgress(ProgressStage::Running, percent, {}); });
     } else {
         const int k = doc.CurrentIndex();
         ResizeFrame(doc, k, width, height);
         doc.SetCurrentIndex(k);
     }
-    c.SetModified(true);
-    c.DocumentChanged();
-    c.ShowIdleStatus();
+    c.Work().ShowIdleStatus();
 }
 
 } // namespace korbelt

@@ -24,8 +24,7 @@ void EditCurrentFrame(CommandContext& c, const std::function<void(TGIFImage&, in
     if (!HasCurrentFrame(doc)) return;
     const WaitCursorGuard wait(c);
     work(doc, doc.CurrentIndex());
-    c.DocumentChanged();
-    c.UpdateStatusBar();
+    c.Session().NotifyChanged();
 }
 
 std::function<void(TGIFImage&, int)> Edit(FrameEdit edit) {
@@ -37,7 +36,7 @@ void Center(TGIFImage& doc, int k) { CenterFrame(doc, k); }
 // The angle typed into the input box; nothing when it was cancelled.
 std::optional<int> AskAngle(CommandContext& c) {
     const QString answer =
-        c.Ui().AskText(c.DialogParent(), c.Message(msgRotateTitle), c.Message(msgRotatePrompt), QString());
+        c.Ui().AskText(c.Window().DialogParent(), c.Message(msgRotateTitle), c.Message(msgRotatePrompt), QString());
     if (answer.isEmpty()) return std::nullopt; // Cancel gives the empty preset back
     bool isNumber = false;
     const int angle = answer.trimmed().toInt(&isNumber);
@@ -46,18 +45,16 @@ std::optional<int> AskAngle(CommandContext& c) {
 }
 
 // The input box comes first: a cancelled or wrong answer leaves the document,
-// its undo snapshot and its modified flag as they were.
+// its undo history and its modified flag as they were (the undo step starts after it).
 void RotateByAskedAngle(CommandContext& c, bool everyFrame) {
     TGIFImage& doc = c.Document();
     if (everyFrame ? doc.FrameCount() < 1 : !HasCurrentFrame(doc)) return;
     const std::optional<int> angle = AskAngle(c);
     if (!angle) return;
-    c.TakeUndoSnapshot();
+    c.Changing();
     const auto work = Edit({PictureEdit::Turn, *angle});
     if (everyFrame) EditEveryFrame(c, work);
     else EditCurrentFrame(c, work);
-    c.SetModified(true);
-    c.DocumentChanged();
 }
 
 } // namespace

@@ -4,6 +4,6 @@
 
 namespace korbelt {
 
-void PreviewCommand(CommandContext& c) { c.ShowPreview(); }
+void PreviewCommand(CommandContext& c) { c.Window().ShowDialog(DialogId::Preview); }
 
 } // namespace korbelt

@@ -6,7 +6,9 @@ namespace korbelt {
 
 namespace {
 
-void Toggle(CommandContext& c, WindowPart part) { c.SetWindowPartVisible(part, !c.IsWindowPartVisible(part)); }
+void Toggle(CommandContext& c, WindowPart part) {
+    c.Window().SetWindowPartVisible(part, !c.Window().IsWindowPartVisible(part));
+}
 
 } // namespace
 
@@ -14,7 +16,7 @@ void ViewStandardBarCommand(CommandContext& c) { Toggle(c, WindowPart::StandardB
 void ViewFrameBarCommand(CommandContext& c) { Toggle(c, WindowPart::FrameBar); }
 void ViewInspectorCommand(CommandContext& c) { Toggle(c, WindowPart::Inspector); }
 void ViewStatusBarCommand(CommandContext& c) { Toggle(c, WindowPart::StatusBar); }
-void OptionsCommand(CommandContext& c) { c.ShowOptions(); }
-void ExitCommand(CommandContext& c) { c.CloseWindow(); }
+void OptionsCommand(CommandContext& c) { c.Window().ShowDialog(DialogId::Options); }
+void ExitCommand(CommandContext& c) { c.Window().CloseWindow(); }
 
 } // namespace korbelt

@@ -319,7 +319,7 @@ void Toptim2::Button1Click() {
             // The frame the picture came from is gone without the dialog
             // hearing of it: show the current frame instead and let the user
             // look at it before anything is replaced.
-            QApplication::beep();
+            if (Beep) Beep();
             try {
                 LoadSource(*doc);
             } catch (...) {

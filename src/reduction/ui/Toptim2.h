@@ -59,6 +59,8 @@ public:
     // True while the editor runs work that pumps events: the dialog then
     // waits with following the current frame until FollowCurrentFrame is called again.
     std::function<bool()> EditorBusy;
+    // The editor's beep, for a request the dialog cannot serve.
+    std::function<void()> Beep;
 
     // The current frame changed, or the document did: soon after, unless the
     // editor is busy, Before shows the current frame again and a preview the

@@ -46,6 +46,17 @@ using namespace korbelt;
 
 namespace {
 
+template <class T>
+T* Field(QWidget& window, const char* name) {
+    T* field = window.findChild<T*>(QLatin1String(name));
+    if (!field) qFatal("no control named %s", name);
+    return field;
+}
+
+} // namespace
+
+namespace {
+
 class SilentUi final : public UiServices {
 public:
     void ShowError(QWidget*, const QString& m) override { std::fprintf(stderr, "error: %s\n", qPrintable(m)); }
@@ -103,7 +114,7 @@ int Measure(const QString& file) {
     main.OpenDocumentFile(file);
     const qint64 openMs = clock.elapsed();
     std::printf("open: %lld ms, %d frames, progress bar moved %d times (highest %d%%)\n", openMs,
-                main.Document->FrameCount(), moves, highest);
+                main.Session().Document().FrameCount(), moves, highest);
     std::printf("peak RSS: %ld KiB before opening, %ld KiB after\n", before, PeakRssKiB());
 
     // Scrolling through the whole strip, then back: every thumbnail is scaled once.
@@ -139,9 +150,9 @@ int Measure(const QString& file) {
 
     // Esc a quarter of the way through decoding.
     int starts = 0;
-    const int total = main.Document->FrameCount();
-    auto show = main.Document->OnProgress;
-    main.Document->OnProgress = [&](ProgressStage stage, int percent, const std::string& message) {
+    const int total = main.Session().Document().FrameCount();
+    auto show = main.Session().Document().OnProgress;
+    main.Session().Document().OnProgress = [&](ProgressStage stage, int percent, const std::string& message) {
         if (stage == ProgressStage::Starting && ++starts == total / 4)
             QCoreApplication::postEvent(&main, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         show(stage, percent, message);
@@ -149,7 +160,7 @@ int Measure(const QString& file) {
     clock.restart();
     main.OpenDocumentFile(file);
     std::printf("Esc after %d frames: %d frames kept, modified %d, %lld ms\n", total / 4,
-                main.Document->FrameCount(), int(main.IsModified), qint64(clock.elapsed()));
+                main.Session().Document().FrameCount(), int(main.Session().IsModified()), qint64(clock.elapsed()));
     {
         // The document alone, without a window: what opening costs at least.
         QElapsedTimer clock;
@@ -189,17 +200,17 @@ int InspectorScreenshots(const QString& dir, const QString& code, const QString&
     WaitForStart(main);
     main.move(20, 20);
     main.resize(640, 600);
-    main.SelectFrame(std::min(1, main.Document->FrameCount() - 1), false);
+    main.SelectFrame(std::min(1, main.Session().Document().FrameCount() - 1), false);
     main.UpdateStatusBar();
     {
         // A transparent colour as the picker would give it: the entry nearest to white.
-        const std::vector<RGBQuad> palette = DocumentPalette(*main.Document);
+        const std::vector<RGBQuad> palette = DocumentPalette(main.Session().Document());
         if (!palette.empty())
-            main.Document->FrameAt(main.Document->CurrentIndex())
+            main.Session().Document().FrameAt(main.Session().Document().CurrentIndex())
                 .SetTransparencyColor(ColorOf(palette[size_t(std::max(0, NearestPaletteIndex(palette, clWhite)))]));
     }
-    main.FrameComment->setFocus();
-    main.FrameComment->insertPlainText(code == QLatin1String("EN") ? QStringLiteral("Drawn by hand")
+    Field<QPlainTextEdit>(main, "FrameComment")->setFocus();
+    Field<QPlainTextEdit>(main, "FrameComment")->insertPlainText(code == QLatin1String("EN") ? QStringLiteral("Drawn by hand")
                                                                     : QStringLiteral("Нарисовано вручную"));
     const QString suffix = code.toLower() + QStringLiteral(".png");
     bool ok = GrabFramed(main, dir + QStringLiteral("/inspector-") + suffix);
@@ -209,17 +220,17 @@ int InspectorScreenshots(const QString& dir, const QString& code, const QString&
     anim->LoopBox->setChecked(true);
     anim->RepeatCnt->setValue(5);
     anim->TrailingComment->setPlainText(QStringLiteral("Korbelt"));
-    anim->ShowChosenBackground(main.Document->BackgroundColor());
+    anim->ShowChosenBackground(main.Session().Document().BackgroundColor());
     ok = GrabFramed(*anim, dir + QStringLiteral("/animation-") + suffix) && ok;
     anim->hide();
 
-    TPaletteForm picker(&main, DocumentPalette(*main.Document));
-    picker.Preselect(main.Document->FrameAt(main.Document->CurrentIndex()).TransparencyColor());
+    TPaletteForm picker(&main, DocumentPalette(main.Session().Document()));
+    picker.Preselect(main.Session().Document().FrameAt(main.Session().Document().CurrentIndex()).TransparencyColor());
     picker.show();
     picker.activateWindow();
     picker.ColorGrid->setFocus();
     ok = GrabFramed(picker, dir + QStringLiteral("/palette-") + suffix) && ok;
-    main.IsModified = false; // nothing to ask when the probe closes
+    main.Session().SetModified(false); // nothing to ask when the probe closes
     return ok ? 0 : 1;
 }
 
@@ -230,10 +241,10 @@ int MeasureDelayEdit(const QString& file) {
     Tmain main({file}, ui);
     main.show();
     WaitForStart(main);
-    main.SelectFrame(main.Document->FrameCount() / 2, false);
+    main.SelectFrame(main.Session().Document().FrameCount() / 2, false);
     main.repaint();
     const int scaledBefore = main.Thumbnails().RenderCount();
-    QSpinBox* delay = main.DelayTime;
+    QSpinBox* delay = Field<QSpinBox>(main, "DelayTime");
     delay->setFocus();
     constexpr int kEdits = 200;
     QElapsedTimer clock;
@@ -250,9 +261,9 @@ int MeasureDelayEdit(const QString& file) {
     const double mean = double(clock.nsecsElapsed()) / kEdits / 1e6;
     std::printf("%d frames: delay edit to repainted window: mean %.3f ms, worst %.3f ms over %d edits; "
                 "thumbnails scaled during the edits: %d\n",
-                main.Document->FrameCount(), mean, double(worst) / 1e6, kEdits,
+                main.Session().Document().FrameCount(), mean, double(worst) / 1e6, kEdits,
                 main.Thumbnails().RenderCount() - scaledBefore);
-    main.IsModified = false;
+    main.Session().SetModified(false);
     return 0;
 }
 
@@ -266,8 +277,8 @@ int MeasureRotate(const QString& file) {
     main.show();
     WaitForStart(main);
     main.OpenDocumentFile(file);
-    const int frames = main.Document->FrameCount();
-    const QSize firstSize(main.Document->FrameAt(0).PixelWidth(), main.Document->FrameAt(0).PixelHeight());
+    const int frames = main.Session().Document().FrameCount();
+    const QSize firstSize(main.Session().Document().FrameAt(0).PixelWidth(), main.Session().Document().FrameAt(0).PixelHeight());
     QElapsedTimer sinceEvent, clock;
     qint64 longestGap = 0;
     QTimer beat;
@@ -293,13 +304,13 @@ int MeasureRotate(const QString& file) {
             QCoreApplication::postEvent(&main, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         }
     });
-    const bool modifiedBefore = main.IsModified;
+    const bool modifiedBefore = main.Session().IsModified();
     clock.restart();
     main.RunCommand(CommandId::Rotate90All);
-    const TGIFFrame& first = main.Document->FrameAt(0);
-    const bool restored = main.Document->FrameCount() == frames &&
+    const TGIFFrame& first = main.Session().Document().FrameAt(0);
+    const bool restored = main.Session().Document().FrameCount() == frames &&
                           QSize(first.PixelWidth(), first.PixelHeight()) == firstSize &&
-                          main.IsModified == modifiedBefore;
+                          main.Session().IsModified() == modifiedBefore;
     std::printf("Esc at half way: stopped after %lld ms, animation %s\n", qint64(clock.elapsed()),
                 restored ? "as before" : "NOT restored");
     return restored ? 0 : 1;

@@ -1,0 +1,45 @@
+#include "Transaction.h"
+
+#include "DocumentSession.h"
+
+namespace korbelt {
+
+Transaction::Transaction(DocumentSession& session, ChangeRules rules)
+    : session_(session), rules_(rules), wasModified_(session.IsModified()) {
+    if (rules_.undo == UndoKind::Snapshot) before_ = session_.CloneDocument();
+}
+
+Transaction::~Transaction() {
+    if (!ended_) Fail();
+}
+
+void Transaction::Changing() {
+    if (rules_.undo == UndoKind::SnapshotOnChange && !before_) before_ = session_.CloneDocument();
+}
+
+void Transaction::Commit() {
+    if (ended_) return;
+    ended_ = true;
+    if (rules_.undo == UndoKind::SnapshotOnChange && !before_) return; // it did nothing
+    if (before_) session_.RecordUndoStep(std::move(before_));
+    if (rules_.undo == UndoKind::ClearsHistory) session_.ClearHistory();
+    if (rules_.marksModified) {
+        session_.SetModified(true);
+        session_.NotifyChanged();
+    }
+}
+
+void Transaction::Fail() {
+    if (ended_) return;
+    if (rules_.keepsDoneOnError) {
+        Commit();
+        return;
+    }
+    ended_ = true;
+    if (!before_) return;
+    session_.PutInPlace(*before_);
+    session_.SetModified(wasModified_);
+    if (session_.History().Levels() == 1) session_.RecordUndoStep(std::move(before_));
+}
+
+} // namespace korbelt
