@@ -29,6 +29,8 @@ void Tmain::BuildCommandActions() {
         if (row.hint) action->setToolTip(QString::fromUtf8(row.hint));
         if (row.icon >= 0) action->setIcon(ImageListIcon(row.icon));
         action->setShortcut(QKeySequence(row.shortcut));
+        // Redo answers both keys people know it by.
+        if (row.id == CommandId::Redo) action->setShortcuts({QKeySequence(row.shortcut), QKeySequence(Qt::CTRL | Qt::Key_Y)});
         if (row.flags & kCheckable) {
             action->setCheckable(true);
             action->setChecked(true);

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -52,6 +53,10 @@ Topt* Tmain::OptionsDialog() {
         connect(opt_, &Topt::colorMappingChosen, this,
                 [this](int method) { session_->Document().SetDefaultColorMapping(ColorMapping(method)); });
         connect(opt_, &Topt::thumbnailsReflectPositionChosen, this, &Tmain::SetThumbnailsReflectImagePosition);
+        connect(opt_, &Topt::undoLevelsChosen, this, [this](int levels) {
+            session_->SetUndoLevels(levels);
+            UpdateCommandStates();
+        });
         connect(opt_, &Topt::languageChosen, this, &Tmain::LoadInterfaceTexts);
         connect(opt_, &Topt::helpCaptionChosen, CommandAction(CommandId::HelpAuthor), &QAction::setText);
     }
@@ -93,6 +98,9 @@ void Tmain::LoadSettings() {
     bool on = false;
     if (ReadBool(*s, QStringLiteral("Position"), on)) opt->ThumbnailsBox->setChecked(on);
     if (ReadBool(*s, QStringLiteral(".Gif"), on)) opt->agif->setChecked(on);
+    int levels = 1;
+    ReadInt(*s, QStringLiteral("Undo levels"), levels);
+    opt->UndoLevels->setValue(std::clamp(levels, 1, Topt::kMaxUndoLevels));
     // Without a stored language the program speaks English; no button is
     // checked, so closing does not store a choice the user never made.
     const QString code = s->value(QStringLiteral("Lang")).toString();
@@ -113,6 +121,7 @@ void Tmain::SaveSettings() {
     s->setValue(QStringLiteral("Color"), std::max(0, opt->ColorDepthCombo->currentIndex()));
     s->setValue(QStringLiteral("Position"), int(opt->ThumbnailsBox->isChecked()));
     s->setValue(QStringLiteral(".Gif"), int(opt->agif->isChecked()));
+    s->setValue(QStringLiteral("Undo levels"), opt->UndoLevels->value());
     if (const QString code = opt->CheckedLanguage(); !code.isEmpty()) s->setValue(QStringLiteral("Lang"), code);
     StoreWindowBounds(*this, *s);
     for (const Switch& sw : kSwitches) s->setValue(QLatin1String(sw.value), int(IsWindowPartVisible(sw.part)));

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace korbelt {
@@ -49,6 +50,14 @@ Topt::Topt(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
     ThumbnailsBox->setObjectName(QStringLiteral("ThumbnailsBox"));
     connect(ThumbnailsBox, &QCheckBox::toggled, this, &Topt::thumbnailsReflectPositionChosen);
 
+    auto* undoLabel = new QLabel(QStringLiteral("Undo levels:"), this);
+    undoLabel->setObjectName(QStringLiteral("UndoLevelsLabel"));
+    UndoLevels = new QSpinBox(this);
+    UndoLevels->setObjectName(QStringLiteral("UndoLevels"));
+    UndoLevels->setRange(1, kMaxUndoLevels);
+    UndoLevels->setValue(1);
+    undoLabel->setBuddy(UndoLevels);
+    connect(UndoLevels, &QSpinBox::valueChanged, this, &Topt::undoLevelsChosen);
     auto* languages = new QGroupBox(this);
     auto* langColumn = new QVBoxLayout(languages);
     auto* langLabel = new QLabel(QStringLiteral("Language"), languages);
@@ -79,6 +88,11 @@ Topt::Topt(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
     column->addWidget(label1);
     column->addWidget(ColorDepthCombo);
     column->addWidget(ThumbnailsBox);
+    auto* undoRow = new QHBoxLayout;
+    undoRow->addWidget(undoLabel);
+    undoRow->addWidget(UndoLevels);
+    undoRow->addStretch(1);
+    column->addLayout(undoRow);
     column->addWidget(languages);
     column->addWidget(agif);
     auto* buttons = new QHBoxLayout;

@@ -1,12 +1,13 @@
 #pragma once
-// The Options dialog: colour-mapping method, thumbnail positions, interface
-// language and the ".gif" association. Non-modal and kept above the editor;
+// The Options dialog: colour-mapping method, thumbnail positions, undo
+// levels, interface language and the ".gif" association. Non-modal and kept above the editor;
 // it tells the editor what was chosen through its signals.
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
 class QRadioButton;
+class QSpinBox;
 
 namespace korbelt {
 
@@ -15,12 +16,16 @@ class UiServices;
 class Topt : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kMaxUndoLevels = 100;
+
     Topt(QWidget* parent, UiServices& ui);
 
     QComboBox* ColorDepthCombo = nullptr;
     QCheckBox* ThumbnailsBox = nullptr;
     QRadioButton *r1 = nullptr, *r2 = nullptr, *r3 = nullptr;
     QCheckBox* agif = nullptr;
+    // How many steps Undo can go back; 1 is the classic single undo without Redo.
+    QSpinBox* UndoLevels = nullptr;
 
     // "EN", "RUS", "UA" for the checked language button; empty when none is checked.
     QString CheckedLanguage() const;
@@ -35,6 +40,8 @@ signals:
     // The combo box applies at once, to frames encoded from now on.
     void colorMappingChosen(int method);
     void thumbnailsReflectPositionChosen(bool on);
+    // Applies at once; fewer levels drop the oldest steps.
+    void undoLevelsChosen(int levels);
     // OK with a language button the user clicked.
     void languageChosen(const QString& code);
     // OK: the caption of N13 for the checked language.

@@ -6,15 +6,17 @@ namespace korbelt {
 
 Transaction::Transaction(DocumentSession& session, ChangeRules rules)
     : session_(session), rules_(rules), wasModified_(session.IsModified()) {
-    if (rules_.undo == UndoKind::Snapshot) before_ = session_.CloneDocument();
+    if (rules_.undo == UndoKind::Snapshot) TakeUndoSnapshot();
 }
+
+void Transaction::TakeUndoSnapshot() { before_ = session_.CloneDocument(); }
 
 Transaction::~Transaction() {
     if (!ended_) Fail();
 }
 
 void Transaction::Changing() {
-    if (rules_.undo == UndoKind::SnapshotOnChange && !before_) before_ = session_.CloneDocument();
+    if (rules_.undo == UndoKind::SnapshotOnChange && !before_) TakeUndoSnapshot();
 }
 
 void Transaction::Commit() {

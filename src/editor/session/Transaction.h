@@ -42,6 +42,10 @@ public:
     void Fail();
 
 private:
+    // The document as it is now becomes what Undo gives back, once the
+    // transaction ends with a change.
+    void TakeUndoSnapshot();
+
     DocumentSession& session_;
     ChangeRules rules_;
     std::unique_ptr<TGIFImage> before_;
