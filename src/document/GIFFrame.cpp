@@ -3,13 +3,16 @@
 #include "GifReader.h"
 #include "Lzw.h"
 #include "gif/ErrorTexts.h"
+#include "gif/GifError.h"
 #include "platform/Errors.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/Palettes.h"
 #include "platform/picture/Picture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace korbelt {
 
@@ -21,15 +24,24 @@ CodecProgress ProgressOf(TGIFImage* owner) {
         owner->ReportProgress(stage, percent, message);
     };
 }
+
+// Process-wide and atomic, so that no two frame objects of any documents
+// (the undo snapshot, the clipboard's) ever get the same number, whichever
+// thread makes them.
+uint64_t NextRevision() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
 
-TGIFFrame::TGIFFrame(TGIFImage* owner) : owner_(owner), item_(std::make_shared<TGIFItem>()) {}
+TGIFFrame::TGIFFrame(TGIFImage* owner)
+    : owner_(owner), item_(std::make_shared<TGIFItem>()), revision_(NextRevision()) {}
 
 TGIFFrame::TGIFFrame(TGIFImage* owner, ParsedFrame&& parsed)
     : owner_(owner), item_(std::move(parsed.item)), extensions_(std::move(parsed.extensions)),
       leftTop_(parsed.leftTop), interlaced_(parsed.interlaced), ownPalette_(parsed.ownPalette),
       damaged_(parsed.damaged), transparency_(parsed.transparency), delayMs_(parsed.delayMs),
-      disposal_(parsed.disposal) {}
+      disposal_(parsed.disposal), revision_(NextRevision()) {}
 
 void TGIFFrame::CloneFrom(const TGIFFrame& other) {
     bitmap_ = other.bitmap_;
@@ -50,6 +62,8 @@ void TGIFFrame::Notify() {
     if (owner_) owner_->Notify();
 }
 
+void TGIFFrame::Touch() { revision_ = NextRevision(); }
+
 void TGIFFrame::SetDelayMs(uint16_t ms) {
     if (ms == delayMs_) return;
     delayMs_ = ms;
@@ -67,6 +81,7 @@ void TGIFFrame::SetDisposalMode(uint8_t mode) {
 void TGIFFrame::SetTransparencyColor(TColor c) {
     if (c == transparency_) return;
     transparency_ = c;
+    Touch();
     if (c != clNone && owner_) owner_->RaiseVersion(ver89a);
     Notify();
 }
@@ -74,6 +89,7 @@ void TGIFFrame::SetTransparencyColor(TColor c) {
 void TGIFFrame::SetLeftTop(int left, int top) {
     if (leftTop_ == TPoint{left, top}) return;
     leftTop_ = {left, top};
+    Touch();
     if (owner_) owner_->GrowScreen(PixelWidth() + left, PixelHeight() + top); // a frame made from a picture has no encoded size yet
     Notify();
 }
@@ -105,7 +121,7 @@ void TGIFFrame::Decode() const {
     if (!item.data.empty()) {
         int bits = item.bitsPerPixel;
         int bitCount = bits == 1 ? 1 : (bits >= 2 && bits <= 4) ? 4 : (bits >= 5 && bits <= 8) ? 8 : 0;
-        if (bitCount == 0) throw EInvalidGraphicOperation(gif::text::kBadColorCount);
+        if (bitCount == 0) throw EGIFError(gif::ErrorKind::BadColorCount);
         const int entries = 1 << bitCount;
         std::vector<RGBQuad> pal(size_t(entries), RGBQuad{128, 128, 128, 128});
         for (int i = 0; i < std::min(item.palette.count, entries); ++i) {
@@ -156,6 +172,13 @@ TExtension* TGIFFrame::LastExtension(ExtKind kind) {
     return nullptr;
 }
 
+const TextLines* TGIFFrame::Comment() const {
+    if (!extensions_) return nullptr;
+    for (auto it = extensions_->rbegin(); it != extensions_->rend(); ++it)
+        if (it->kind == ekRemark) return &it->DataLines;
+    return nullptr;
+}
+
 TextLines& TGIFFrame::CommentLines() {
     TExtension* remark = LastExtension(ekRemark);
     if (!remark) {
@@ -176,6 +199,7 @@ void TGIFFrame::PaintTo(TCanvas& canvas, const TRect& rect, bool transparent) co
 }
 
 void TGIFFrame::ResetToDefaults() {
+    Touch();
     item_ = std::make_shared<TGIFItem>();
     gray_ = damaged_ = interlaced_ = ownPalette_ = false;
     transparency_ = clNone;
@@ -202,14 +226,8 @@ void TGIFFrame::CopyFrom(const TGIFFrame* source) {
         gray_ = source->gray_;
         damaged_ = source->damaged_;
         CopyBlocks(*source);
-        const TExtension* remark = nullptr;
-        if (source->extensions_)
-            for (auto it = source->extensions_->rbegin(); it != source->extensions_->rend(); ++it)
-                if (it->kind == ekRemark) {
-                    remark = &*it;
-                    break;
-                }
-        if (remark && !remark->DataLines.empty()) CommentLines() = remark->DataLines;
+        if (const TextLines* comment = source->Comment(); comment && !comment->empty()) CommentLines() = *comment;
+        Touch();
     }
     if (owner_) owner_->FitScreen();
 }
@@ -292,6 +310,25 @@ void TGIFFrame::CopyFrom(const TGraphic* source) {
     if (owner_) owner_->FitScreen();
 }
 
+void TGIFFrame::TakeNewPicture(const TBitmap& picture) {
+    const uint16_t delay = delayMs_;
+    const TPoint at = leftTop_;
+    const TColor transparent = transparency_;
+    const uint8_t disposal = disposal_;
+    TextLines comment;
+    if (const TextLines* lines = Comment()) comment = *lines;
+    extensions_.reset();
+    // The owner fits its screen once, not for every property put back here.
+    TGIFImage* const owner = std::exchange(owner_, nullptr);
+    CopyFrom(static_cast<const TGraphic*>(&picture));
+    owner_ = owner;
+    delayMs_ = delay;
+    leftTop_ = at;
+    transparency_ = transparent;
+    disposal_ = disposal;
+    if (!comment.empty()) SetCommentLines(comment);
+}
+
 void TGIFFrame::CopyTo(TGraphic& dest) const {
     if (auto doc = dynamic_cast<TGIFImage*>(&dest)) {
         doc->CopyFrom(*this);
@@ -306,7 +343,7 @@ void TGIFFrame::CopyTo(TGraphic& dest) const {
 }
 
 void TGIFFrame::EncodeFromBitmap() {
-    if (!bitmap_ || bitmap_->Empty()) throw EInvalidGraphicOperation(gif::text::kNothingToWrite);
+    if (!bitmap_ || bitmap_->Empty()) throw EGIFError(gif::ErrorKind::NothingToWrite);
     TBitmap indexed;
     if (bitmap_->HasPalette()) {
         indexed = *bitmap_;
@@ -317,7 +354,7 @@ void TGIFFrame::EncodeFromBitmap() {
     }
     const int bits = indexed.BitsPerPixel();
     int count = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-    if (count == 0) throw EInvalidGraphicOperation(gif::text::kEncodeError);
+    if (count == 0) throw EGIFError(gif::ErrorKind::EncodeError);
     int codeBits = bits;
     if (bits == 8 && bitmap_->HasPalette()) {
         // A picture that kept a smaller table's indices (a turned or mirrored
@@ -349,6 +386,7 @@ void TGIFFrame::EncodeFromBitmap() {
     item->width = indexed.Width();
     item->height = indexed.Height();
     item_ = std::move(item);
+    Touch();
     if (owner_) {
         TGIFData& header = *owner_->header_;
         if (header.globalPalette.count > 0) {

@@ -1,7 +1,7 @@
 #include "GIFImage.h"
 
 #include "GifReader.h"
-#include "gif/ErrorTexts.h"
+#include "gif/GifError.h"
 
 #include "platform/Errors.h"
 #include "platform/picture/Canvas.h"
@@ -48,7 +48,8 @@ TGIFImage::TGIFImage() : header_(std::make_shared<TGIFData>()) { transparent_ = 
 
 TGIFImage::TGIFImage(const TGIFImage& other)
     : TGraphic(), header_(other.header_), version_(other.version_), currentIndex_(other.currentIndex_),
-      logicalWidth_(other.logicalWidth_), logicalHeight_(other.logicalHeight_), backColor_(other.backColor_),
+      logicalWidth_(other.logicalWidth_), logicalHeight_(other.logicalHeight_), screenStale_(other.screenStale_),
+      backColor_(other.backColor_),
       loopOn_(other.loopOn_), loopCount_(other.loopCount_), damaged_(other.damaged_),
       colorMapping_(other.colorMapping_) {
     transparent_ = other.transparent_;
@@ -67,6 +68,7 @@ void TGIFImage::RestoreFrom(const TGIFImage& other) {
     currentIndex_ = other.currentIndex_;
     logicalWidth_ = other.logicalWidth_;
     logicalHeight_ = other.logicalHeight_;
+    screenStale_ = other.screenStale_;
     backColor_ = other.backColor_;
     loopOn_ = other.loopOn_;
     loopCount_ = other.loopCount_;
@@ -128,6 +130,34 @@ void TGIFImage::ShiftFrame(int from, int to) {
     Notify();
 }
 
+void TGIFImage::ReplaceFramePicture(int index, const TBitmap& picture) {
+    FrameAt(index).TakeNewPicture(picture);
+    // Documents whose frames got new pictures have always been written as
+    // 89a; files come out as they did.
+    version_ = ver89a;
+    currentIndex_ = std::min(index + 1, FrameCount() - 1);
+    screenStale_ = true;
+    Notify();
+}
+
+void TGIFImage::PutFramePicture(int index, const TBitmap& picture) {
+    const bool global = UsesGlobalTable(index);
+    ReplaceFramePicture(index, picture);
+    EncodeFrame(index);
+    // Encoding gives a frame a table of its own whenever the document has a
+    // global one; a frame whose indices and palette were kept (a turn, a
+    // mirror) still shows the global table and needs no copy of it.
+    TGIFFrame& frame = *frames_[size_t(index)];
+    if (global && frame.Item().palette == header_->globalPalette) frame.SetOwnPalette(false);
+}
+
+bool TGIFImage::UsesGlobalTable(int index) const {
+    const TGIFFrame& frame = FrameAt(index);
+    if (frame.OwnPalette()) return false;
+    const GifPalette& global = header_->globalPalette;
+    return global.count == 0 || frame.Item().palette == global;
+}
+
 void TGIFImage::Reset() {
     header_ = std::make_shared<TGIFData>();
     frames_.clear();
@@ -144,6 +174,7 @@ void TGIFImage::Adopt(ParsedGif&& parsed) {
     version_ = parsed.version;
     logicalWidth_ = parsed.logicalWidth;
     logicalHeight_ = parsed.logicalHeight;
+    screenStale_ = false;
     backColor_ = parsed.backColor;
     loopOn_ = parsed.loopOn;
     loopCount_ = parsed.loopCount;
@@ -188,11 +219,8 @@ void TGIFImage::SetClosingComment(const TextLines& lines) {
 bool TGIFImage::ShrinkUnusedGlobalPalette() {
     const GifPalette& global = header_->globalPalette;
     if (global.count <= 2) return false;
-    for (const auto& f : frames_) {
-        if (!f->HasEncodedData()) return false;
-        // The writer's own test of whether a frame goes without a table of its own.
-        if (!f->OwnPalette() && f->Item().palette == global) return false;
-    }
+    for (int i = 0; i < FrameCount(); ++i)
+        if (!frames_[size_t(i)]->HasEncodedData() || UsesGlobalTable(i)) return false;
     GifPalette background;
     background.count = 2;
     if (backColor_ != clNone) background.Set(0, GetRValue(backColor_), GetGValue(backColor_), GetBValue(backColor_));
@@ -207,11 +235,12 @@ bool TGIFImage::HasDamage() const {
 }
 
 void TGIFImage::GrowScreen(int right, int bottom) {
+    if (screenStale_) return; // the fitting to come takes every frame's extent
     logicalWidth_ = uint16_t(std::max<int>(logicalWidth_, right));
     logicalHeight_ = uint16_t(std::max<int>(logicalHeight_, bottom));
 }
 
-void TGIFImage::FitScreen() {
+void TGIFImage::FitScreenNow() const {
     int w = 0, h = 0;
     for (auto& f : frames_) {
         w = std::max(w, f->PixelWidth() + f->LeftTop().x);
@@ -219,6 +248,19 @@ void TGIFImage::FitScreen() {
     }
     logicalWidth_ = uint16_t(w);
     logicalHeight_ = uint16_t(h);
+    screenStale_ = false;
+}
+
+int TGIFImage::LogicalWidth() const {
+    if (IsEmpty()) return 0;
+    FitScreenIfStale();
+    return logicalWidth_;
+}
+
+int TGIFImage::LogicalHeight() const {
+    if (IsEmpty()) return 0;
+    FitScreenIfStale();
+    return logicalHeight_;
 }
 
 bool TGIFImage::IsEmpty() const {
@@ -292,6 +334,7 @@ void TGIFImage::CopyFrom(const TGraphic* source) {
         }
         logicalWidth_ = doc->logicalWidth_;
         logicalHeight_ = doc->logicalHeight_;
+        screenStale_ = doc->screenStale_;
         currentIndex_ = doc->currentIndex_;
         Notify();
         return;
@@ -361,8 +404,8 @@ int TGIFImage::Height() const {
     return std::as_const(*frames_[size_t(currentIndex_)]).DecodedBitmap().Height();
 }
 
-void TGIFImage::SetWidth(int) { throw EInvalidGraphicOperation(gif::text::kCannotResize); }
-void TGIFImage::SetHeight(int) { throw EInvalidGraphicOperation(gif::text::kCannotResize); }
+void TGIFImage::SetWidth(int) { throw EGIFError(gif::ErrorKind::CannotResize); }
+void TGIFImage::SetHeight(int) { throw EGIFError(gif::ErrorKind::CannotResize); }
 
 bool TGIFImage::Transparent() const {
     return transparent_ && std::any_of(frames_.begin(), frames_.end(),

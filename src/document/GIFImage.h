@@ -6,6 +6,7 @@
 #include "platform/picture/Bitmap.h"
 #include "platform/picture/Graphic.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,11 +29,19 @@ public:
 
     TGIFImage* Owner() const { return owner_; }
 
+    // A number no other frame object and no other state of this frame ever
+    // has: it changes whenever the picture, the position or the transparent
+    // colour changes. Whatever is kept for a frame (a thumbnail, a preview)
+    // is kept under it; addresses are reused once frames are freed, numbers are not.
+    uint64_t Revision() const { return revision_; }
+
     // --- properties (setters compare, store, raise the version where needed and notify) ---
     uint16_t DelayMs() const { return delayMs_; }
     void SetDelayMs(uint16_t ms);
     uint8_t DisposalMode() const { return disposal_; }
     void SetDisposalMode(uint8_t mode);
+    Disposal DisposalMethod() const { return Disposal(disposal_); }
+    void SetDisposalMode(Disposal mode) { SetDisposalMode(uint8_t(mode)); }
     TColor TransparencyColor() const { return transparency_; }
     void SetTransparencyColor(TColor c);
     TPoint LeftTop() const { return leftTop_; }
@@ -52,7 +61,10 @@ public:
     int PixelWidth() const;
     int PixelHeight() const;
 
-    // The lines of the last comment block; reading creates an empty one when there is none.
+    // The lines of the last comment block, or nullptr when there is none.
+    // Asking creates nothing, so showing a frame never adds a block to it.
+    const TextLines* Comment() const;
+    // The same lines to change; creates an empty comment when there is none.
     TextLines& CommentLines();
     void SetCommentLines(const TextLines& lines);
 
@@ -82,6 +94,11 @@ private:
     // Every field but the owner, extensions included: frames of a cloned document.
     void CloneFrom(const TGIFFrame& other);
     void ResetToDefaults();
+    // `picture` becomes the frame's picture, to be encoded; the frame keeps its
+    // delay, position, comment, transparent colour and disposal, and drops its
+    // other blocks (the graphic control is made anew when it is encoded).
+    void TakeNewPicture(const TBitmap& picture);
+    void Touch(); // a new revision
     void EncodeFromBitmap();       // encoding one frame
     void SyncGraphicControl();     // fields -> extension blocks
     TExtension* LastExtension(ExtKind kind);
@@ -99,6 +116,7 @@ private:
     TColor transparency_ = clNone;
     uint16_t delayMs_ = 0;
     uint8_t disposal_ = 0;
+    uint64_t revision_;
 };
 
 class TGIFImage : public TGraphic {
@@ -126,6 +144,21 @@ public:
     void RemoveFrame(int index);
     void ShiftFrame(int from, int to);
     void ClearDocument();
+    // Frame `index` gets `picture` in place: the frame object stays (so does
+    // every other one, and no other frame is touched), with its delay,
+    // position, comment, transparent colour and disposal. The new picture is
+    // encoded when the document is, or by PutFramePicture. The frame after it
+    // becomes current (the frame itself when it is the last); the logical
+    // screen fits the frames again.
+    void ReplaceFramePicture(int index, const TBitmap& picture);
+    // ReplaceFramePicture, then encoded, with a table as large as its highest
+    // index needs. A frame that used the global table and still shows it
+    // (its indices and palette kept) goes on using it.
+    void PutFramePicture(int index, const TBitmap& picture);
+    // Frame `index` is written without a colour table of its own: it shows the
+    // global table, or, in a document without one, the greys of a frame read
+    // without any table.
+    bool UsesGlobalTable(int index) const;
 
     // --- animation properties ---
     TColor BackgroundColor() const { return backColor_; }
@@ -146,9 +179,9 @@ public:
     void SetDefaultColorMapping(ColorMapping method) { colorMapping_ = method; }
 
     bool HasDamage() const;
-    int LogicalWidth() const { return IsEmpty() ? 0 : logicalWidth_; }
-    int LogicalHeight() const { return IsEmpty() ? 0 : logicalHeight_; }
-    void FitScreen();
+    int LogicalWidth() const;
+    int LogicalHeight() const;
+    void FitScreen() { FitScreenNow(); }
     bool IsEmpty() const;
 
     // --- codec ---
@@ -221,12 +254,20 @@ private:
         if (version_ < v) version_ = v;
     }
     void GrowScreen(int right, int bottom);
+    // The screen as the bounding box of the frames. After a frame got a new
+    // picture the fitting waits until the size is asked for, so that giving
+    // every frame a new picture is one pass over the frames, not one per frame.
+    void FitScreenNow() const;
+    void FitScreenIfStale() const {
+        if (screenStale_) FitScreenNow();
+    }
 
     std::shared_ptr<TGIFData> header_;
     GifVersion version_ = verNone;
     std::vector<std::unique_ptr<TGIFFrame>> frames_;
     int currentIndex_ = -1;
-    uint16_t logicalWidth_ = 0, logicalHeight_ = 0;
+    mutable uint16_t logicalWidth_ = 0, logicalHeight_ = 0;
+    mutable bool screenStale_ = false;
     TColor backColor_ = clNone;
     bool loopOn_ = false;
     uint16_t loopCount_ = 1;

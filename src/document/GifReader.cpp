@@ -5,6 +5,7 @@
 #include "GIFImage.h"
 #include "gif/BlockScanner.h"
 #include "gif/ErrorTexts.h"
+#include "gif/GifError.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
@@ -177,7 +178,7 @@ struct Parser {
         switch (gif::VersionOf(header.header)) {
         case gif::Version::gif87a: doc.version = ver87a; break;
         case gif::Version::gif89a: doc.version = ver89a; break;
-        case gif::Version::unknown: throw EInvalidGraphicOperation(gif::text::kUnknownVersion);
+        case gif::Version::unknown: throw EGIFError(gif::ErrorKind::UnknownVersion);
         }
         const gif::ScreenDescriptor screen = scanner.Next().screen;
         doc.logicalWidth = screen.width;

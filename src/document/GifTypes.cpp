@@ -10,6 +10,11 @@ int GifPalette::Find(TColor c) const {
     return -1;
 }
 
+const char* DisposalName(Disposal mode) {
+    static const char* const names[] = {"Undefined", "Leave", "Restore Background", "Restore Previous"};
+    return mode <= kLastDisposal ? names[uint8_t(mode)] : "Reserved";
+}
+
 int BitsForColorCount(int count) {
     int b = 1;
     while (b < 8 && (1 << b) < count) ++b;

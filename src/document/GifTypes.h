@@ -29,6 +29,20 @@ struct GifPalette {
     friend bool operator==(const GifPalette&, const GifPalette&) = default;
 };
 
+// What becomes of a frame's rectangle before the next frame is drawn: the
+// three bits of the graphic control block. Values 4..7 have no meaning yet;
+// files carry them, and a frame keeps them as read.
+enum class Disposal : uint8_t {
+    Undefined = 0,         // left to the viewer; drawn over, as Leave
+    Leave = 1,             // the next frame is drawn over this one
+    RestoreBackground = 2, // the rectangle is filled with the background
+    RestorePrevious = 3,   // the screen goes back to what it was before this frame
+};
+inline constexpr Disposal kLastDisposal = Disposal::RestorePrevious;
+// The name a disposal is shown by: "Undefined", "Leave", "Restore Background",
+// "Restore Previous", and "Reserved" for the values without a meaning.
+const char* DisposalName(Disposal mode);
+
 // Text lines of comments: raw bytes, one line per data sub-block.
 using TextLines = std::vector<std::string>;
 

@@ -2,6 +2,7 @@
 // compressed bytes; only frames made from pictures are encoded.
 #include "GIFImage.h"
 #include "gif/ErrorTexts.h"
+#include "gif/GifError.h"
 #include "platform/Errors.h"
 
 #include <QSaveFile>
@@ -48,7 +49,7 @@ public:
             Byte(gif::kBlockTerminator);
         }
 
-        for (int i = 0; i < doc_.FrameCount(); ++i) Frame(doc_.FrameAt(i));
+        for (int i = 0; i < doc_.FrameCount(); ++i) Frame(i);
         for (const TExtension& e : header.trailingBlocks) Extension(e);
 
         if (!header.closingComment.empty()) {
@@ -95,7 +96,8 @@ private:
         }
     }
 
-    void Frame(const TGIFFrame& f) {
+    void Frame(int index) {
+        const TGIFFrame& f = doc_.FrameAt(index);
         if (const auto* extensions = f.Extensions())
             for (const TExtension& e : *extensions) Extension(e);
         const TGIFItem& item = f.Item();
@@ -104,8 +106,7 @@ private:
         const int b = BitsForColorCount(item.palette.count);
         // A frame read without any colour table shows greys; once another
         // frame has given the document a global table, it needs its own.
-        const GifPalette& global = doc_.Header().globalPalette;
-        const bool local = f.OwnPalette() || (global.count > 0 && item.palette != global);
+        const bool local = !doc_.UsesGlobalTable(index);
         Byte(gif::kImageSeparator);
         Word(f.LeftTop().x & 0xFFFF);
         Word(f.LeftTop().y & 0xFFFF);
@@ -135,7 +136,7 @@ private:
 } // namespace
 
 std::vector<uint8_t> TGIFImage::WriteGif() {
-    if (frames_.empty()) throw EInvalidGraphicOperation(gif::text::kNothingToWrite);
+    if (frames_.empty()) throw EGIFError(gif::ErrorKind::NothingToWrite);
     EncodeAll(false);
     if (!header_->closingComment.empty() || !header_->trailingBlocks.empty()) RaiseVersion(ver89a);
     FitScreen();

@@ -1,6 +1,6 @@
 #include "document/Lzw.h"
 
-#include "document/gif/ErrorTexts.h"
+#include "document/gif/GifError.h"
 #include "document/gif/LzwParts.h"
 #include "platform/Errors.h"
 
@@ -501,7 +501,7 @@ bool LzwDecode(const uint8_t* data, size_t size, int /*encodedBits*/, int width,
 void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, int bitCount, bool interlaced,
                std::vector<uint8_t>& out, const CodecProgress& progress, int codeBits) {
     if (bitCount != 1 && bitCount != 4 && bitCount != 8)
-        throw EInvalidGraphicOperation(gif::text::kEncodeError);
+        throw EGIFError(gif::ErrorKind::EncodeError);
     if (codeBits <= 0 || codeBits > bitCount) codeBits = bitCount;
     ProgressMeter meter(progress, static_cast<size_t>(std::max(height, 0)));
     const size_t before = out.size();

@@ -5,18 +5,17 @@
 #include "platform/picture/QtImage.h"
 
 #include <exception>
+#include <unordered_set>
 
 namespace korbelt {
 
 const QImage& ThumbnailCache::Get(TGIFFrame& frame, QSize size) {
     constexpr size_t kSizesPerFrame = 2;
-    const void* picture = frame.SharedItem().get();
-    std::vector<Entry>& kept = entries_[&frame];
+    std::vector<Entry>& kept = entries_[frame.Revision()];
     for (const Entry& e : kept)
-        if (e.picture == picture && e.size == size) return e.image;
-    std::erase_if(kept, [picture](const Entry& e) { return e.picture != picture; });
+        if (e.size == size) return e.image;
     if (kept.size() >= kSizesPerFrame) kept.erase(kept.begin());
-    Entry& entry = kept.emplace_back(Entry{picture, size, {}});
+    Entry& entry = kept.emplace_back(Entry{size, {}});
     ++renders_;
     if (size.isEmpty()) return entry.image;
     try {
@@ -32,21 +31,18 @@ const QImage& ThumbnailCache::Get(TGIFFrame& frame, QSize size) {
     return entry.image;
 }
 
+void ThumbnailCache::Invalidate(const TGIFFrame* frame) {
+    if (frame) entries_.erase(frame->Revision());
+}
+
+// A frame's earlier revisions are dropped here, not when it is drawn anew:
+// nothing tells which frame an old revision was.
 void ThumbnailCache::Prune(const TGIFImage& document) {
     if (entries_.empty()) return;
-    std::unordered_map<const TGIFFrame*, const void*> live;
+    std::unordered_set<uint64_t> live;
     live.reserve(size_t(document.FrameCount()));
-    for (int i = 0; i < document.FrameCount(); ++i) {
-        const TGIFFrame& f = document.FrameAt(i);
-        live.emplace(&f, f.SharedItem().get());
-    }
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        auto found = live.find(it->first);
-        if (found != live.end())
-            std::erase_if(it->second, [&](const Entry& e) { return e.picture != found->second; });
-        if (found == live.end() || it->second.empty()) it = entries_.erase(it);
-        else ++it;
-    }
+    for (int i = 0; i < document.FrameCount(); ++i) live.insert(document.FrameAt(i).Revision());
+    std::erase_if(entries_, [&live](const auto& entry) { return !live.contains(entry.first); });
 }
 
 } // namespace korbelt

@@ -1,12 +1,13 @@
 #pragma once
 // Thumbnails of the strip, scaled once per frame and kept, so scrolling
-// never decodes or scales a frame again. An entry belongs to one frame object
-// and the encoded picture it had when scaled: a frame that gets a new picture
-// or leaves the document loses its entry. The last cell of the strip can be a
-// few pixels taller than the others, so a frame keeps up to two sizes.
+// never decodes or scales a frame again. An entry belongs to one revision of
+// one frame (TGIFFrame::Revision): a frame that gets a new picture, or leaves
+// the document, loses its entry. The last cell of the strip can be a few
+// pixels taller than the others, so a frame keeps up to two sizes.
 #include <QImage>
 #include <QSize>
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     // The frame drawn at `size` (not transparent). A frame that cannot be
     // drawn gives a null image, and is not tried again at that size.
     const QImage& Get(TGIFFrame& frame, QSize size);
-    void Invalidate(const TGIFFrame* frame) { entries_.erase(frame); }
+    void Invalidate(const TGIFFrame* frame);
     void Clear() { entries_.clear(); }
     // Drops the entries of frames that are no longer in `document`, or whose picture was replaced.
     void Prune(const TGIFImage& document);
@@ -31,11 +32,10 @@ public:
 
 private:
     struct Entry {
-        const void* picture = nullptr;
         QSize size;
         QImage image;
     };
-    std::unordered_map<const TGIFFrame*, std::vector<Entry>> entries_; // newest last
+    std::unordered_map<uint64_t, std::vector<Entry>> entries_; // by revision, newest last
     int renders_ = 0;
 };
 

@@ -87,15 +87,6 @@ TextLines LinesOfText(const QString& text) {
     return lines;
 }
 
-// The frame's comment without creating one: only showing a frame must not add a block to it.
-const TextLines* CommentOf(const TGIFFrame& frame) {
-    const std::vector<TExtension>* extensions = frame.Extensions();
-    if (!extensions) return nullptr;
-    for (auto it = extensions->rbegin(); it != extensions->rend(); ++it)
-        if (it->kind == ekRemark) return &it->DataLines;
-    return nullptr;
-}
-
 void SetSpinValue(QSpinBox& box, int value) {
     // Rewriting an unchanged value would move the cursor of a field being typed in.
     if (box.value() != value || box.cleanText().isEmpty()) box.setValue(value);
@@ -163,8 +154,8 @@ void Tmain::BuildInspector() {
     grid->addWidget(InspectorLabel(inside, "Label13", "Undraw Method"), row++, 0, 1, 2);
     DisposalCombo = new QComboBox(inside);
     DisposalCombo->setObjectName(QStringLiteral("DisposalCombo"));
-    DisposalCombo->addItems({QStringLiteral("Undefined"), QStringLiteral("Leave"), QStringLiteral("Restore Background"),
-                             QStringLiteral("Restore Previous")});
+    for (int mode = 0; mode <= int(kLastDisposal); ++mode)
+        DisposalCombo->addItem(QString::fromLatin1(DisposalName(Disposal(mode))));
     DisposalCombo->setCurrentIndex(0);
     grid->addWidget(DisposalCombo, row++, 0, 1, 2);
 
@@ -230,7 +221,7 @@ void Tmain::UpdateInspector() {
         return;
     }
     const TGIFFrame& frame = doc.FrameAt(current);
-    const TextLines* comment = CommentOf(frame);
+    const TextLines* comment = frame.Comment();
     const QString text = comment ? TextOfLines(*comment) : QString();
     if (FrameComment->toPlainText() != text) FrameComment->setPlainText(text);
     wlabel->setText(QString::number(frame.PixelWidth()));
@@ -239,7 +230,7 @@ void Tmain::UpdateInspector() {
     SetSpinValue(*ImageTop, frame.LeftTop().y);
     SetSpinValue(*DelayTime, frame.DelayMs() / 10);
     // Modes 4..7 from files show as "Undefined" and stay in the frame until another item is picked.
-    DisposalCombo->setCurrentIndex(frame.DisposalMode() > 3 ? 0 : frame.DisposalMode());
+    DisposalCombo->setCurrentIndex(frame.DisposalMethod() > kLastDisposal ? 0 : frame.DisposalMode());
     const TColor transparency = frame.TransparencyColor();
     TransBox->setChecked(transparency != clNone);
     TransColor->setEnabled(TransBox->isChecked());
@@ -324,7 +315,7 @@ void Tmain::TransBoxClick() {
 void Tmain::CommentChange() {
     if (!InspectorEditAllowed()) return;
     TextLines lines = LinesOfText(FrameComment->toPlainText());
-    const TextLines* old = CommentOf(CurrentFrame());
+    const TextLines* old = CurrentFrame().Comment();
     if (old ? *old == lines : (lines.size() == 1 && lines.front().empty())) return;
     EditDocument([this, &lines] {
         // The comment setter does not notify: nothing else on the screen shows it.

@@ -2,6 +2,7 @@
 
 #include "TPaletteForm.h"
 #include "UiServices.h"
+#include "document/GifTypes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,8 +57,8 @@ Tnewfrm::Tnewfrm(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
 
     DisposalCombo = new QComboBox(group);
     DisposalCombo->setObjectName(QStringLiteral("DisposalCombo"));
-    DisposalCombo->addItems({QStringLiteral("Undefined"), QStringLiteral("Leave"),
-                             QStringLiteral("Restore Background"), QStringLiteral("Restore Previous")});
+    for (int mode = 0; mode <= int(kLastDisposal); ++mode)
+        DisposalCombo->addItem(QString::fromLatin1(DisposalName(Disposal(mode))));
     DisposalCombo->setCurrentIndex(0);
     grid->addWidget(NamedLabel("Label13", "Undraw Method:", DisposalCombo), 1, 0);
     grid->addWidget(DisposalCombo, 1, 1, 1, 2);

@@ -36,7 +36,7 @@ int ComposeStartFrame(const TGIFImage& doc, int a) {
     for (int i = a; i >= 1; --i) {
         const TGIFFrame& f = doc.FrameAt(i);
         if (f.PixelWidth() != w || f.PixelHeight() != h) continue;
-        if (f.TransparencyColor() == clNone || (f.DisposalMode() == 2 && i < a)) return i;
+        if (f.TransparencyColor() == clNone || (f.DisposalMethod() == Disposal::RestoreBackground && i < a)) return i;
     }
     return 0;
 }
@@ -111,12 +111,12 @@ const TBitmap& TFrameComposer::Compose(const TGIFImage& doc, int a, bool transpa
         return bitmap_;
     }
     const bool continuing = !bitmap_.Empty() && c >= 0 && a == c + 1 && c < doc.FrameCount() &&
-                            doc.FrameAt(c).DisposalMode() != 3;
+                            doc.FrameAt(c).DisposalMethod() != Disposal::RestorePrevious;
     try {
         if (continuing) {
             continued_ = true;
             const TGIFFrame& previous = doc.FrameAt(c);
-            if (previous.DisposalMode() == 2) Fill(FrameRect(previous), background_);
+            if (previous.DisposalMethod() == Disposal::RestoreBackground) Fill(FrameRect(previous), background_);
         } else {
             continued_ = false;
             cachedIndex_ = -1;
@@ -129,9 +129,9 @@ const TBitmap& TFrameComposer::Compose(const TGIFImage& doc, int a, bool transpa
             const int s = ComposeStartFrame(doc, a);
             for (int i = s; i < a; ++i) {
                 const TGIFFrame& f = doc.FrameAt(i);
-                const int mode = f.DisposalMode();
-                if (mode == 0 || mode == 1) DrawFrame(f);
-                else if (mode == 2 && i > s) Fill(FrameRect(f), background_);
+                const Disposal mode = f.DisposalMethod();
+                if (mode == Disposal::Undefined || mode == Disposal::Leave) DrawFrame(f);
+                else if (mode == Disposal::RestoreBackground && i > s) Fill(FrameRect(f), background_);
             }
         }
         DrawFrame(doc.FrameAt(a));

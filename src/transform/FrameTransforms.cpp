@@ -227,25 +227,6 @@ TBitmap MakeGrayBitmap(const TBitmap& source, TColor transparent) {
     return Pack(g);
 }
 
-void ReplaceFramePicture(TGIFImage& doc, int k, const TBitmap& picture) {
-    doc.FrameAt(k); // index check before anything changes
-    const int last = doc.AppendFrame(&picture);
-    TGIFFrame& old = doc.FrameAt(k);
-    TGIFFrame& fresh = doc.FrameAt(last);
-    fresh.SetDelayMs(old.DelayMs());
-    fresh.SetLeftTop(old.LeftTop().x, old.LeftTop().y);
-    if (const auto* blocks = old.Extensions())
-        for (auto it = blocks->rbegin(); it != blocks->rend(); ++it)
-            if (it->kind == ekRemark) {
-                if (!it->DataLines.empty()) fresh.SetCommentLines(it->DataLines);
-                break;
-            }
-    fresh.SetTransparencyColor(old.TransparencyColor());
-    fresh.SetDisposalMode(old.DisposalMode());
-    doc.ShiftFrame(last, k + 1);
-    doc.RemoveFrame(k);
-}
-
 void ApplyFrameEdit(TGIFImage& doc, int k, const FrameEdit& edit) {
     TGIFFrame& frame = doc.FrameAt(k);
     const TBitmap& bitmap = frame.DecodedBitmap();
@@ -262,13 +243,7 @@ void ApplyFrameEdit(TGIFImage& doc, int k, const FrameEdit& edit) {
         picture = MakeGrayBitmap(bitmap, frame.TransparencyColor());
         break;
     }
-    const bool globalTable = !frame.OwnPalette();
-    ReplaceFramePicture(doc, k, picture);
-    doc.EncodeFrame(k);
-    // A frame that showed the global table and kept its indices still shows
-    // it: no copy of the table goes into the file for it.
-    TGIFFrame& fresh = doc.FrameAt(k);
-    if (globalTable && fresh.Item().palette == doc.Header().globalPalette) fresh.SetOwnPalette(false);
+    doc.PutFramePicture(k, picture);
 }
 
 void CenterFrame(TGIFImage& doc, int k) {

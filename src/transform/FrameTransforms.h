@@ -1,8 +1,9 @@
 #pragma once
-// Turning, mirroring, graying and centring frames, and putting a new picture
-// in place of a frame. Pictures stored as palette indices (every decoded
-// frame) keep their indices and palette, so no colour mapping runs when the
-// frame is encoded again: a turn or a mirror only moves pixels.
+// Turning, mirroring, graying and centring frames; the edited picture goes in
+// place of the frame through TGIFImage::PutFramePicture. Pictures stored as
+// palette indices (every decoded frame) keep their indices and palette, so no
+// colour mapping runs when the frame is encoded again: a turn or a mirror
+// only moves pixels.
 #include "document/GIFImage.h"
 #include "platform/picture/Bitmap.h"
 
@@ -31,12 +32,6 @@ TBitmap MirroredPicture(const TBitmap& source, bool leftRight);
 // or clNone): its pixels keep it, so they stay transparent, and no other
 // pixel takes it (a gray equal to it moves one level).
 TBitmap MakeGrayBitmap(const TBitmap& source, TColor transparent);
-
-// Puts `picture` in place of frame k: a new frame made from it takes frame
-// k's delay, position, comment, transparent colour and disposal, follows it
-// and then replaces it. The current frame is left at k + 1 (k when k was the
-// last); the logical screen fits the frames again.
-void ReplaceFramePicture(TGIFImage& doc, int k, const TBitmap& picture);
 
 enum class PictureEdit : uint8_t { Turn, MirrorLeftRight, MirrorTopBottom, Gray };
 struct FrameEdit {

@@ -1,7 +1,5 @@
 #include "Resize.h"
 
-#include "FrameTransforms.h"
-
 #include <cmath>
 #include <vector>
 
@@ -34,7 +32,7 @@ TBitmap StretchPicture(const TBitmap& source, int width, int height) {
 
 void ResizeFrame(TGIFImage& doc, int k, int width, int height) {
     const TBitmap picture = StretchPicture(doc.FrameAt(k).DecodedBitmap(), width, height);
-    ReplaceFramePicture(doc, k, picture);
+    doc.ReplaceFramePicture(k, picture);
 }
 
 namespace {
@@ -57,7 +55,7 @@ void ResizeAnimation(TGIFImage& doc, int width, int height, const std::function<
             w = std::max(ScaleEdge(at.x + bitmap.Width(), width, oldW) - left, width > 0 ? 1 : 0);
             h = std::max(ScaleEdge(at.y + bitmap.Height(), height, oldH) - top, height > 0 ? 1 : 0);
         }
-        ReplaceFramePicture(doc, k, StretchPicture(bitmap, w, h));
+        doc.ReplaceFramePicture(k, StretchPicture(bitmap, w, h));
         doc.FrameAt(k).SetLeftTop(left, top);
         if (progress) progress(int(std::lround(100.0 * (k + 1) / n)));
     }

@@ -133,7 +133,8 @@ void ReverseComposed(TGIFImage& doc, const ComposedPictures& composed, const std
         const int j = n - 1 - i;
         const TGIFFrame& source = doc.FrameAt(j);
         const uint16_t delay = source.DelayMs();
-        TextLines comment = doc.FrameAt(j).CommentLines();
+        TextLines comment;
+        if (const TextLines* lines = source.Comment()) comment = *lines;
         const int k = doc.AppendFrame(&made[size_t(j)].picture);
         made[size_t(j)].picture = TBitmap();
         TGIFFrame& f = doc.FrameAt(k);
@@ -143,7 +144,7 @@ void ReverseComposed(TGIFImage& doc, const ComposedPictures& composed, const std
         // With a key colour every picture is whole and cleared before the next one,
         // so that what becomes transparent going backwards does.
         f.SetTransparencyColor(key);
-        f.SetDisposalMode(key != clNone ? 2 : 1);
+        f.SetDisposalMode(key != clNone ? Disposal::RestoreBackground : Disposal::Leave);
     }
     for (int j = 0; j < n; ++j) doc.RemoveFrame(0);
     doc.SetCurrentIndex(n - 1);

@@ -631,3 +631,25 @@ TEST(Tool, ReduceLeavesNoUnusedGlobalTableBehind) {
     EXPECT_LE(doc.FrameAt(0).Item().palette.count, 16);
     EXPECT_LT(fs::file_size(out), fs::file_size(in));
 }
+
+// The tool takes for a GIF file what the reader reads: the signature in any
+// letter case. Taken for some other picture, the animation would lose its
+// frames or not be read at all.
+TEST(Tool, ReduceTakesAGifWhateverTheCaseOfItsSignature) {
+    TempDir dir;
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(MarkedAnimation(dir), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "GIF");
+    std::copy_n("gif", 3, bytes.begin());
+    const std::string in = Write(dir, "lower.gif", bytes), out = (dir.path / "out.gif").string();
+    const Result r = RunTool({"reduce", "octree16", "nearest", in, out});
+    ASSERT_EQ(r.code, 0) << r.err;
+    TGIFImage doc;
+    doc.ReadGifFile(out);
+    ASSERT_EQ(doc.FrameCount(), 2);
+    EXPECT_EQ(Picture(doc.FrameAt(0)), "3x2 at 0,0: RBB BBB");
+    ExpectMarkedPropertiesKept(doc);
+}

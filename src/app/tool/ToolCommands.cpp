@@ -1,6 +1,7 @@
 #include "ToolCommands.h"
 
 #include "document/GIFImage.h"
+#include "document/gif/Signature.h"
 #include "effects/EffectImage.h"
 #include "platform/Errors.h"
 #include "playback/FrameComposer.h"
@@ -11,14 +12,13 @@
 #include "platform/picture/ExtendedFormats.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/QtImage.h"
+#include "reduction/FrameReduction.h"
 #include "reduction/GIFException.h"
-#include "reduction/ReducedPicture.h"
 
 #include <QDir>
 #include <QImage>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -149,11 +149,6 @@ std::string ColorText(TColor c) {
     return buf;
 }
 
-const char* DisposalName(int mode) {
-    static const char* const names[] = {"Undefined", "Leave", "Restore Background", "Restore Previous"};
-    return mode < 4 ? names[mode] : "Reserved";
-}
-
 // Comment lines joined with " / ", with control bytes escaped, so each frame stays on one line.
 std::string CommentText(const TextLines& lines) {
     std::string out;
@@ -170,14 +165,6 @@ std::string CommentText(const TextLines& lines) {
         }
     }
     return out;
-}
-
-const TextLines* FrameComment(const TGIFFrame& f) {
-    const auto* ext = f.Extensions();
-    if (!ext) return nullptr;
-    for (auto it = ext->rbegin(); it != ext->rend(); ++it)
-        if (it->kind == ekRemark) return &it->DataLines;
-    return nullptr;
 }
 
 // Reads the file and decodes every frame, so that every command refuses the
@@ -218,10 +205,10 @@ int Info(const std::string& path, std::ostream& out) {
         TGIFFrame& f = doc.FrameAt(i);
         out << "frame " << i << ": " << f.PixelWidth() << " x " << f.PixelHeight() << " at (" << f.LeftTop().x
             << ", " << f.LeftTop().y << "), delay " << f.DelayMs() << " ms, disposal " << int(f.DisposalMode())
-            << " (" << DisposalName(f.DisposalMode()) << "), transparency " << ColorText(f.TransparencyColor())
+            << " (" << DisposalName(f.DisposalMethod()) << "), transparency " << ColorText(f.TransparencyColor())
             << ", interlaced " << (f.IsInterlaced() ? "yes" : "no") << ", damaged " << (f.IsDamaged() ? "yes" : "no")
             << ", local palette " << (f.OwnPalette() ? "yes" : "no");
-        if (const TextLines* c = FrameComment(f); c && !c->empty()) out << ", comment \"" << CommentText(*c) << "\"";
+        if (const TextLines* c = f.Comment(); c && !c->empty()) out << ", comment \"" << CommentText(*c) << "\"";
         out << "\n";
     }
     return 0;
@@ -404,59 +391,40 @@ reduction::DitherMethod DitherOption(const std::string& name) {
                      "\" (nearest, floyd-steinberg, stucki, sierra, jarvis, stevenson-arce, burkes)");
 }
 
-// A picture with at most 256 colours whose table is no larger than its
-// colours need: the 8-bit result of the reduction (the encoder writes a
-// table as large as the highest index used), or for "none" the distinct
-// colours, which fail past 256.
-TBitmap ReducedPicture(const TBitmap& picture, const ReduceChoice& choice, reduction::DitherMethod dither,
-                       TColor transparent) {
-    using namespace reduction;
-    ReduceOptions options;
-    options.transparentColor = transparent;
-    if (choice.method == rdNone) {
-        ReductionSettings settings;
-        settings.method = rdNone;
-        TBitmap full = picture;
-        full.SetPixelFormat(PixelFormat::pf24bit); // indexed pictures too: their colours are collected
-        try {
-            return ImportPicture(full, settings, options).ToBitmap();
-        } catch (const reduction::GIFException& e) {
-            throw reduction::GIFException(std::string("more than 256 colours; choose a palette other than none (") + e.what() +
-                               ")");
-        }
+// A picture reduced as the editor's colour reduction does it, except that
+// two-colour pictures end up in the chosen palette too. The reduction's own
+// errors come back saying where: `where` names the frame or the file.
+template <typename Reduce>
+TBitmap Reduced(const std::string& where, const reduction::ReductionSettings& settings, Reduce&& reduce) {
+    try {
+        return reduce();
+    } catch (const reduction::GIFException& e) {
+        const std::string why = settings.method == reduction::rdNone
+                                    ? std::string("more than 256 colours; choose a palette other than none (") +
+                                          e.what() + ")"
+                                    : std::string(e.what());
+        throw reduction::GIFException(where + ": " + why);
     }
-    TReducedPicture reduced = ReduceToPalette(picture, choice.method, dither, nullptr, choice.bits, options);
-    if (reduced.bitmap.Empty()) throw std::runtime_error("the picture could not be reduced");
-    return reduced.bitmap;
-}
-
-bool IsGifFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    char magic[4] = {};
-    return file.read(magic, 4) && std::string(magic, 4) == "GIF8";
 }
 
 int Reduce(const std::vector<std::string>& args) {
+    using reduction::TwoColourPictures;
     if (args.size() != 5) throw UsageError("reduce needs PALETTE DITHER IN OUT");
     const ReduceChoice choice = PaletteOption(args[1]);
-    const reduction::DitherMethod dither = DitherOption(args[2]);
+    reduction::ReductionSettings settings;
+    settings.method = choice.method;
+    settings.reductionBits = choice.bits;
+    settings.dither = DitherOption(args[2]);
     const std::string& in = args[3];
     const std::string& outPath = args[4];
-    if (IsGifFile(in)) {
-        const auto reduceFrame = [&](TGIFImage& doc, int k) {
-            TGIFFrame& frame = doc.FrameAt(k);
-            if (frame.DecodedBitmap().Empty()) return; // nothing to reduce
-            TBitmap picture;
-            try {
-                picture = ReducedPicture(frame.DecodedBitmap(), choice, dither, frame.TransparencyColor());
-            } catch (const reduction::GIFException& e) {
-                throw reduction::GIFException("frame " + std::to_string(k) + ": " + e.what());
-            }
-            ReplaceFramePicture(doc, k, picture);
-            doc.EncodeFrame(k);
-        };
+    if (gif::FileHasGifSignature(in)) {
         return EditEveryFrame(in, outPath, [&](TGIFImage& doc, int k) {
-            reduceFrame(doc, k);
+            const TGIFFrame& frame = doc.FrameAt(k);
+            if (!frame.DecodedBitmap().Empty()) { // else nothing to reduce
+                doc.PutFramePicture(k, Reduced("frame " + std::to_string(k), settings, [&] {
+                    return reduction::ReduceFrame(frame, settings, {}, TwoColourPictures::Reduced);
+                }));
+            }
             // Once every frame has its own small table, a large global one is dead weight.
             if (k + 1 == doc.FrameCount()) doc.ShrinkUnusedGlobalPalette();
         });
@@ -470,12 +438,10 @@ int Reduce(const std::vector<std::string>& args) {
         throw std::runtime_error(in + ": " + e.what());
     }
     if (picture.Empty()) throw EReadError(Format("\"%s\" holds no picture", in.c_str()));
-    TBitmap reduced;
-    try {
-        reduced = ReducedPicture(CopyToBitmap(*picture.Graphic()), choice, dither, clNone);
-    } catch (const reduction::GIFException& e) {
-        throw reduction::GIFException(in + ": " + e.what());
-    }
+    const TBitmap reduced = Reduced(in, settings, [&] {
+        return reduction::ReducePicture(CopyToBitmap(*picture.Graphic()), clNone, settings, {},
+                                        TwoColourPictures::Reduced);
+    });
     TGIFImage doc;
     doc.AppendFrame(&reduced);
     doc.EncodeFrames();
@@ -503,8 +469,7 @@ int Effect(const std::vector<std::string>& args) {
         image.EffectByIndex(index, strength);
         const TBitmap picture = effects::WithSeeThroughKept(image.Picture(), source, frame.TransparencyColor(),
                                                             doc.DefaultColorMapping());
-        ReplaceFramePicture(doc, k, picture);
-        doc.EncodeFrame(k);
+        doc.PutFramePicture(k, picture);
     });
 }
 

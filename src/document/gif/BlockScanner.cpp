@@ -1,25 +1,6 @@
 #include "BlockScanner.h"
 
-#include <cctype>
-
 namespace korbelt::gif {
-
-namespace {
-bool EqualNoCase(Bytes bytes, std::string_view text) {
-    if (bytes.size() < text.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (std::tolower(bytes[i]) != std::tolower(static_cast<unsigned char>(text[i]))) return false;
-    return true;
-}
-} // namespace
-
-Version VersionOf(Bytes header) {
-    if (header.size() < kHeaderSize || !EqualNoCase(header, kSignature)) return Version::unknown;
-    const Bytes version = header.subspan(kSignature.size(), 3);
-    if (EqualNoCase(version, kVersion87a)) return Version::gif87a;
-    if (EqualNoCase(version, kVersion89a)) return Version::gif89a;
-    return Version::unknown;
-}
 
 Block BlockScanner::Next() {
     Block b;

@@ -84,7 +84,7 @@ constexpr ExtensionLayout LayoutOf(uint8_t label) {
 enum class Version : uint8_t { unknown, gif87a, gif89a };
 
 // The version the 6 header bytes announce; unknown when the signature is not
-// "GIF" or the data are shorter than a header.
+// "GIF" (HasGifSignature in Signature.h) or the data are shorter than a header.
 Version VersionOf(Bytes header);
 
 } // namespace korbelt::gif

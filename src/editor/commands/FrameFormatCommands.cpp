@@ -10,16 +10,8 @@ namespace korbelt {
 
 namespace {
 
-constexpr int kLastDisposalItem = 3; // the inspector lists disposals 0..3
+constexpr int kLastDisposalItem = int(kLastDisposal); // the inspector lists the named disposals
 constexpr int kMaxHundredths = 6553; // what a delay in milliseconds can hold
-
-const TextLines* CommentOf(const TGIFFrame& frame) {
-    const auto* blocks = frame.Extensions();
-    if (!blocks) return nullptr;
-    for (auto it = blocks->rbegin(); it != blocks->rend(); ++it)
-        if (it->kind == ekRemark) return &it->DataLines;
-    return nullptr;
-}
 
 // Keeps the window from refreshing after every single property of every
 // frame; the caller refreshes once at the end.
@@ -44,7 +36,7 @@ FrameFormatBuffer TakeFrameFormat(const TGIFFrame& frame) {
                            QString::number(frame.DelayMs() / 10), QString::number(disposal),
                            frame.TransparencyColor() != clNone ? QStringLiteral("1") : QStringLiteral("0"),
                            QString::number(uint32_t(frame.TransparencyColor()))};
-    if (const TextLines* lines = CommentOf(frame))
+    if (const TextLines* lines = frame.Comment())
         for (const std::string& line : *lines) format.FormatComment << QString::fromLatin1(line);
     return format;
 }

@@ -8,24 +8,12 @@
 #include "CommandRunner.h"
 #include "EveryFrame.h"
 #include "platform/Errors.h"
-#include "reduction/ColorReduction.h"
-#include "reduction/ui/Toptim2.h"
-#include "transform/FrameTransforms.h"
-
+#include "reduction/FrameReduction.h"
+#include "reduction/ReductionRequest.h"
 
 namespace korbelt {
 
 namespace {
-
-// The reduced picture in place of frame k, encoded: its table is as large as
-// its highest index needs, so sixteen colours are written as sixteen entries.
-void PutReducedPicture(TGIFImage& doc, int k, const TBitmap& picture) {
-    const bool globalTable = !doc.FrameAt(k).OwnPalette();
-    ReplaceFramePicture(doc, k, picture);
-    doc.EncodeFrame(k);
-    TGIFFrame& fresh = doc.FrameAt(k);
-    if (globalTable && fresh.Item().palette == doc.Header().globalPalette) fresh.SetOwnPalette(false);
-}
 
 // Every frame with the same settings, its transparent pixels kept apart so
 // they stay transparent. Progress runs inside a frame as well, so one large
@@ -33,15 +21,10 @@ void PutReducedPicture(TGIFImage& doc, int k, const TBitmap& picture) {
 void ReduceEveryFrame(CommandContext& c, const reduction::ReductionSettings& settings) {
     const int current = c.Document().CurrentIndex();
     EditEveryFrame(c, [&settings](TGIFImage& doc, int k, const FrameProgress& within) {
-        TGIFFrame& frame = doc.FrameAt(k);
-        reduction::ReduceOptions options;
-        options.transparentColor = frame.TransparencyColor();
-        options.progress = [&within](ProgressStage stage, int percent, const std::string&) {
+        const auto progress = [&within](ProgressStage stage, int percent, const std::string&) {
             if (stage == ProgressStage::Running) within(percent);
         };
-        const TBitmap reduced =
-            reduction::ImportPicture(PictureToReduce(frame.DecodedBitmap()), settings, options).ToBitmap();
-        PutReducedPicture(doc, k, reduced);
+        doc.PutFramePicture(k, reduction::ReduceFrame(doc.FrameAt(k), settings, progress));
     });
     c.Document().SetCurrentIndex(current);
 }
@@ -64,7 +47,7 @@ void ApplyReductionCommand(CommandContext& c, const ReductionRequest& request) {
         const int k = request.frameIndex;
         if (k < 0 || k >= doc.FrameCount() || request.picture.Empty()) return;
         c.Changing();
-        PutReducedPicture(doc, k, request.picture);
+        doc.PutFramePicture(k, request.picture);
         doc.SetCurrentIndex(k);
         break;
     }

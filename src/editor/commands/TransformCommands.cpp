@@ -1,6 +1,6 @@
 // The Tools menu's picture commands: turn, mirror, centre and gray the
 // current frame or every frame. A frame gets its new picture in place
-// (ReplaceFramePicture), so it keeps its place, timing and properties.
+// (TGIFImage::PutFramePicture), so it keeps its place, timing and properties.
 #include "CommandContext.h"
 #include "CommandHandlers.h"
 #include "CommandRunner.h"

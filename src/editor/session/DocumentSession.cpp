@@ -1,16 +1,15 @@
 #include "DocumentSession.h"
 
 #include "editor/InterfaceTexts.h"
-#include "document/gif/ErrorTexts.h"
+#include "document/gif/GifError.h"
+#include "document/gif/Signature.h"
 #include "platform/Errors.h"
 #include "platform/picture/Picture.h"
 
-#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
 #include <utility>
 
 namespace korbelt {
@@ -39,8 +38,8 @@ void RefuseWhatIsNoGifFile(const QString& path, const InterfaceTexts& texts) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError((FileMessage(texts, msgCannotOpenFile, path) + u'\n' + file.errorString()).toStdString());
-    char signature[3] = {};
-    if (file.read(signature, 3) != 3 || QByteArrayView(signature, 3).compare("GIF", Qt::CaseInsensitive) != 0)
+    uint8_t signature[3] = {};
+    if (file.read(reinterpret_cast<char*>(signature), 3) != 3 || !gif::HasGifSignature(signature, 3))
         throw EFileError(FileMessage(texts, msgNotGifFile, path).toStdString());
 }
 
@@ -57,13 +56,15 @@ void RefuseWhatIsNoGifFile(const QString& path, const InterfaceTexts& texts) {
         throw;
     } catch (const std::bad_alloc&) {
         reason = QStringLiteral("Out of memory");
-    } catch (const std::exception& e) {
+    } catch (const EGIFError& e) {
         reason = QString::fromUtf8(e.what());
         // The reader's fixed texts in the interface language, when the language file has them.
-        const std::pair<const char*, int> translated[] = {{gif::text::kUnknownVersion, msgUnknownVersion},
-                                                          {gif::text::kBadColorCount, msgBadColorCount}};
-        for (const auto& [text, key] : translated)
-            if (std::strcmp(e.what(), text) == 0 && !texts.Text(key).isEmpty()) reason = texts.Text(key);
+        const int key = e.Kind() == gif::ErrorKind::UnknownVersion  ? msgUnknownVersion
+                        : e.Kind() == gif::ErrorKind::BadColorCount ? msgBadColorCount
+                                                                    : 0;
+        if (key && !texts.Text(key).isEmpty()) reason = texts.Text(key);
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
     }
     throw EFileError((FileMessage(texts, key, path) + u'\n' + reason).toStdString());
 }

@@ -2,6 +2,7 @@
 
 #include "PictureBox.h"
 #include "platform/Errors.h"
+#include "reduction/FrameReduction.h"
 
 #include <QApplication>
 #include <QHideEvent>
@@ -49,14 +50,6 @@ bool SameReduction(const ReductionSettings& a, const ReductionSettings& b) {
 }
 
 } // namespace
-
-TBitmap PictureToReduce(const TBitmap& picture) {
-    const PixelFormat format = picture.GetPixelFormat();
-    if (format != PixelFormat::pf4bit && format != PixelFormat::pf8bit) return picture;
-    TBitmap trueColour(picture);
-    trueColour.SetPixelFormat(PixelFormat::pf24bit);
-    return trueColour;
-}
 
 Toptim2::Toptim2(QWidget* parent, ReductionSettings& settings, std::function<TGIFImage*()> document)
     : QDialog(parent), settings_(settings), document_(std::move(document)) {
@@ -193,17 +186,18 @@ void Toptim2::LoadSource(TGIFImage& doc) {
         return;
     }
     TGIFFrame& frame = doc.FrameAt(k);
-    source_ = {&frame, k, frame.DecodedBitmap(), frame.TransparencyColor()};
+    source_ = {frame.Revision(), k, frame.DecodedBitmap(), frame.TransparencyColor()};
     ImageBitmap->SetPicture(source_.pixels);
 }
 
 bool Toptim2::IsSource(const TGIFImage& doc, int index) const {
-    if (!source_.frame || index < 0 || index >= doc.FrameCount()) return false;
+    if (!source_.revision || index < 0 || index >= doc.FrameCount()) return false;
     const TGIFFrame& frame = doc.FrameAt(index);
-    // The same frame object showing the same pixels: a frame freed and
-    // another made at its address cannot share pixels the dialog still holds.
-    return &frame == source_.frame && frame.HasBitmap() && frame.DecodedBitmap().SharesPixelsWith(source_.pixels) &&
-           frame.TransparencyColor() == source_.transparent;
+    // The revision sees every new picture, position and transparent colour;
+    // pixels changed in place through the frame's bitmap leave it as it was
+    // but stop sharing the pixels the dialog holds.
+    return frame.Revision() == source_.revision && frame.HasBitmap() &&
+           frame.DecodedBitmap().SharesPixelsWith(source_.pixels);
 }
 
 int Toptim2::FindSource(const TGIFImage& doc) const {
@@ -234,7 +228,7 @@ void Toptim2::FollowNow() {
         Report(std::current_exception());
         return;
     }
-    if (source_.frame && (!ImageGIF->Empty() || previewRunning_)) Preview();
+    if (source_.revision && (!ImageGIF->Empty() || previewRunning_)) Preview();
     else ImageGIF->Clear();
 }
 
@@ -262,21 +256,20 @@ void Toptim2::Preview() {
         settings_ = SelectedSettings();
         if (source_.pixels.Empty()) break;
         // Copies: the picture and the settings may change while events run.
-        const TBitmap picture = PictureToReduce(source_.pixels);
+        const TBitmap picture = source_.pixels;
+        const TColor transparent = source_.transparent;
         const ReductionSettings settings = settings_;
         const unsigned generation = generation_;
-        ReduceOptions options;
-        options.transparentColor = source_.transparent;
-        options.progress = [this, alive](ProgressStage stage, int percent, const std::string&) {
+        const ProgressHandler progress = [this, alive](ProgressStage stage, int percent, const std::string&) {
             if (!alive) throw EAbort();
             ImportProgress(stage, percent);
             if (!alive || restartPreview_ || cancelPreview_) throw EAbort();
         };
         try {
-            const TGIFSubImage image = ImportPicture(picture, settings, options);
+            TBitmap reduced = ReducePicture(picture, transparent, settings, progress);
             if (!alive) return;
             if (restartPreview_ || cancelPreview_) continue;
-            ImageGIF->SetPicture(image.ToBitmap());
+            ImageGIF->SetPicture(std::move(reduced));
             afterValid_ = true;
             afterGeneration_ = generation;
             afterSettings_ = settings;
@@ -326,7 +319,7 @@ void Toptim2::Button1Click() {
                 Report(std::current_exception());
                 return;
             }
-            if (source_.frame) Preview();
+            if (source_.revision) Preview();
             else ImageGIF->Clear();
             return;
         }

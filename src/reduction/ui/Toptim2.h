@@ -8,6 +8,7 @@
 #include "document/GIFImage.h"
 #include "platform/picture/Bitmap.h"
 #include "reduction/ColorReduction.h"
+#include "reduction/ReductionRequest.h"
 
 #include <QDialog>
 
@@ -22,21 +23,6 @@ class QPushButton;
 namespace korbelt {
 
 class TPictureBox;
-
-// The form in which a frame's picture is reduced. Two-colour pictures stay
-// as they are; pictures of 4 or 8 bits go as true colour, so that a frame
-// reduced once (an 8-bit picture until it is saved and read again) can be
-// reduced further, as a frame read from a file can.
-TBitmap PictureToReduce(const TBitmap& picture);
-
-// What OK asks of the editor.
-struct ReductionRequest {
-    enum class Target { CurrentFrame, AllFrames };
-    Target target = Target::CurrentFrame;
-    int frameIndex = -1;                   // CurrentFrame: where the frame the picture came from stands
-    TBitmap picture;                       // CurrentFrame: its reduced picture, as After shows it
-    reduction::ReductionSettings settings; // AllFrames: how every frame is reduced
-};
 
 class Toptim2 : public QDialog {
     Q_OBJECT
@@ -75,7 +61,7 @@ public:
 
     bool PreviewRunning() const { return previewRunning_; }
     // Where the frame shown under Before stood when it was loaded; -1: none.
-    int SourceIndex() const { return source_.frame ? source_.index : -1; }
+    int SourceIndex() const { return source_.revision ? source_.index : -1; }
     // The settings the lists choose now (a list without a selection keeps the last value).
     reduction::ReductionSettings SelectedSettings() const;
 
@@ -89,7 +75,7 @@ protected:
 
 private:
     struct Source {
-        const TGIFFrame* frame = nullptr; // compared, never followed
+        uint64_t revision = 0; // of the frame when loaded; 0: none
         int index = -1;
         TBitmap pixels; // shares the frame's pixels: the frame still shows them while they are shared
         TColor transparent = clNone;
