@@ -26,6 +26,7 @@ int RunTransformTests(int argc, char** argv);
 int RunResizeTests(int argc, char** argv);
 int RunEffectWizardTests(int argc, char** argv);
 int RunReductionDialogTests(int argc, char** argv);
+int RunSessionCommandTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
                             {"InspectorTest", RunInspectorTests}, {"DocumentTest", RunDocumentTests},
                             {"PreviewTest", RunPreviewTests},     {"TransformTest", RunTransformTests},
                             {"ResizeTest", RunResizeTests},       {"EffectWizardTest", RunEffectWizardTests},
-                            {"ReductionDialogTest", RunReductionDialogTests}};
+                            {"ReductionDialogTest", RunReductionDialogTests},
+                            {"SessionCommandTest", RunSessionCommandTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];
