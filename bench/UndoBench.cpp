@@ -1,6 +1,7 @@
 #include "UndoBench.h"
 
 #include "document/GIFImage.h"
+#include "editor/session/UndoHistory.h"
 
 #include <malloc.h>
 
@@ -63,14 +64,12 @@ void ReportUndoSnapshots(const std::vector<std::string>& files, int reps) {
         for (int r = 0; r < reps; ++r) {
             const size_t before = HeapBytes();
             auto t0 = std::chrono::steady_clock::now();
-            auto held = std::make_unique<TGIFImage>();
-            held->CopyFrom(&doc); // TakeUndoSnapshot
+            auto held = std::make_unique<TGIFImage>(doc); // the transaction's snapshot
             snapshot.push_back(Seconds(t0));
             heapMb = double(HeapBytes() - before) / (1024.0 * 1024.0);
             t0 = std::chrono::steady_clock::now();
-            doc.ClearDocument(); // Undo
-            doc.CopyFrom(held.get());
-            held->ClearDocument();
+            doc.RestoreFrom(*held); // Undo
+            held.reset();
             undo.push_back(Seconds(t0));
             copy.push_back(CopyPixels(doc, pixels));
         }
@@ -79,6 +78,72 @@ void ReportUndoSnapshots(const std::vector<std::string>& files, int reps) {
                     std::filesystem::path(path).filename().string().c_str(), doc.FrameCount(), s, u, c, c / s,
                     heapMb);
         std::fflush(stdout);
+    }
+}
+
+namespace {
+
+enum class Step { OneFramePicture, EveryDelay, EveryPicture };
+
+// One edit of the kind, as the editor makes it: a new picture goes in with
+// PutFramePicture (a new encoded image), a delay changes the frame's record only.
+void Edit(TGIFImage& doc, Step kind, int step) {
+    const auto newPicture = [&](int k) {
+        TBitmap picture(std::as_const(doc.FrameAt(k)).DecodedBitmap());
+        picture.ScanLine(0)[0] ^= 1; // the edited copy owns its pixels
+        doc.PutFramePicture(k, picture);
+    };
+    switch (kind) {
+    case Step::OneFramePicture: newPicture((step * 37) % doc.FrameCount()); break;
+    case Step::EveryDelay:
+        for (int k = 0; k < doc.FrameCount(); ++k) doc.FrameAt(k).SetDelayMs(uint16_t(10 * (step + 1)));
+        break;
+    case Step::EveryPicture:
+        for (int k = 0; k < doc.FrameCount(); ++k) newPicture(k);
+        break;
+    }
+}
+
+} // namespace
+
+void ReportUndoHistory(const std::vector<std::string>& files) {
+    constexpr int kLevels = 50;
+    std::printf("\nUndo history at %d levels (budget %zu MB held alone): steps taken and kept, what the history\n"
+                "holds alone by its own count, the heap it adds (mallinfo), and ms per step (edit + record)\n",
+                kLevels, UndoHistory::kDefaultByteBudget >> 20);
+    std::printf("%-30s %6s %-20s %6s %6s %9s %9s %8s\n", "file", "frames", "step", "taken", "kept", "own MB",
+                "heap MB", "ms/step");
+    const struct {
+        Step kind;
+        const char* name;
+        int steps;
+    } kinds[] = {{Step::OneFramePicture, "one frame's picture", kLevels},
+                 {Step::EveryDelay, "every frame's delay", kLevels},
+                 {Step::EveryPicture, "every frame's picture", 12}};
+    for (const std::string& path : files) {
+        for (const auto& kind : kinds) {
+            TGIFImage doc;
+            doc.ReadGifFile(path);
+            doc.DecodeFrames();
+            if (doc.FrameCount() < 100) break; // the long animations only
+            UndoHistory history;
+            history.SetLevels(kLevels);
+            malloc_trim(0);
+            const size_t before = HeapBytes();
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int s = 0; s < kind.steps; ++s) {
+                auto state = std::make_unique<TGIFImage>(doc);
+                Edit(doc, kind.kind, s);
+                history.Record(std::move(state), doc);
+            }
+            const double ms = Seconds(t0) * 1000 / kind.steps;
+            const double own = double(history.OwnBytes(doc)) / (1024.0 * 1024.0);
+            const double heap = (double(HeapBytes()) - double(before)) / (1024.0 * 1024.0);
+            std::printf("%-30s %6d %-20s %6d %6d %9.1f %9.1f %8.1f\n",
+                        std::filesystem::path(path).filename().string().c_str(), doc.FrameCount(), kind.name,
+                        kind.steps, history.UndoCount(), own, heap, ms);
+            std::fflush(stdout);
+        }
     }
 }
 

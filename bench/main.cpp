@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
         }
     }
     ReportUndoSnapshots(files, reps);
+    ReportUndoHistory(files);
     ReportColorReduction(reps);
     ReportEffectFilters(std::min(reps, 3));
     return status;
