@@ -157,23 +157,25 @@ void DocumentSession::ClearHistory() {
     emit historyChanged();
 }
 
-bool DocumentSession::Undo() {
-    if (!history_.CanUndo() || (history_.Levels() == 1 && !modified_)) return false;
-    std::unique_ptr<TGIFImage> undone = CloneDocument();
-    PutInPlace(*history_.PopUndo());
-    history_.KeepForRedo(std::move(undone));
+// The state taken from the history goes in place; the state it replaces is
+// kept on the other side.
+void DocumentSession::StepTo(std::unique_ptr<TGIFImage> state, void (UndoHistory::*keep)(std::unique_ptr<TGIFImage>)) {
+    std::unique_ptr<TGIFImage> replaced = CloneDocument();
+    PutInPlace(*state);
+    (history_.*keep)(std::move(replaced));
     SetModified(true);
     emit historyChanged();
+}
+
+bool DocumentSession::Undo() {
+    if (!history_.CanUndo() || (history_.Levels() == 1 && !modified_)) return false;
+    StepTo(history_.PopUndo(), &UndoHistory::KeepForRedo);
     return true;
 }
 
 bool DocumentSession::Redo() {
     if (!history_.CanRedo()) return false;
-    std::unique_ptr<TGIFImage> redone = CloneDocument();
-    PutInPlace(*history_.PopRedo());
-    history_.KeepForUndo(std::move(redone));
-    SetModified(true);
-    emit historyChanged();
+    StepTo(history_.PopRedo(), &UndoHistory::KeepForUndo);
     return true;
 }
 

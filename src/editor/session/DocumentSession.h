@@ -132,6 +132,7 @@ signals:
 private:
     void Attach(TGIFImage& document);
     void Replace(std::unique_ptr<TGIFImage> document);
+    void StepTo(std::unique_ptr<TGIFImage> state, void (UndoHistory::*keep)(std::unique_ptr<TGIFImage>));
 
     const InterfaceTexts& texts_;
     std::unique_ptr<TGIFImage> document_;

@@ -28,6 +28,13 @@ size_t BytesNotIn(const TGIFImage& state, const ItemSet& shared, ItemSet& counte
     return bytes;
 }
 
+std::unique_ptr<TGIFImage> PopNewest(std::deque<std::unique_ptr<TGIFImage>>& states) {
+    if (states.empty()) return nullptr;
+    auto state = std::move(states.back());
+    states.pop_back();
+    return state;
+}
+
 } // namespace
 
 void UndoHistory::SetLevels(int levels) {
@@ -44,12 +51,7 @@ void UndoHistory::Record(std::unique_ptr<TGIFImage> before, const TGIFImage& cur
     Trim(current);
 }
 
-std::unique_ptr<TGIFImage> UndoHistory::PopUndo() {
-    if (undo_.empty()) return nullptr;
-    auto state = std::move(undo_.back());
-    undo_.pop_back();
-    return state;
-}
+std::unique_ptr<TGIFImage> UndoHistory::PopUndo() { return PopNewest(undo_); }
 
 void UndoHistory::KeepForRedo(std::unique_ptr<TGIFImage> undone) {
     if (levels_ == 1) return; // one level: the state before Undo is gone
@@ -57,12 +59,7 @@ void UndoHistory::KeepForRedo(std::unique_ptr<TGIFImage> undone) {
     while (int(redo_.size()) > levels_) redo_.pop_front();
 }
 
-std::unique_ptr<TGIFImage> UndoHistory::PopRedo() {
-    if (redo_.empty()) return nullptr;
-    auto state = std::move(redo_.back());
-    redo_.pop_back();
-    return state;
-}
+std::unique_ptr<TGIFImage> UndoHistory::PopRedo() { return PopNewest(redo_); }
 
 void UndoHistory::KeepForUndo(std::unique_ptr<TGIFImage> redone) {
     undo_.push_back(std::move(redone));
