@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace korbelt;
@@ -28,6 +31,20 @@ using namespace korbelt::test;
 using Answer = UiServices::Answer;
 
 namespace {
+
+// A UNIX socket at `path`: it exists and is no folder, but opening it as a file fails for everyone.
+bool MakeSocketFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (size_t(name.size()) >= sizeof(address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
 
 QString Jpeg() { return QStringLiteral(KORBELT_SOURCE_DIR "/tests/data/formats/rgb.jpg"); }
 
@@ -368,19 +385,23 @@ private slots:
         QTest::newRow("not a GIF") << "text";
         QTest::newRow("a folder") << "folder";
         QTest::newRow("removed meanwhile") << "removed";
-        QTest::newRow("no permission") << "locked";
+        QTest::newRow("cannot be opened") << "locked";
     }
     void openThatFailsKeepsTheOpenAnimation() {
         QFETCH(QString, kind);
-        if (kind == QLatin1String("locked") && geteuid() == 0) QSKIP("permissions do not hold for root");
         QTemporaryDir files;
         const QString good = WriteNumberedAnimation(files, QStringLiteral("good.gif"), 4);
         QString bad = files.filePath(QStringLiteral("bad.gif"));
         if (kind == QLatin1String("text")) WriteFile(bad, "plain words");
         if (kind == QLatin1String("folder")) QVERIFY(QDir().mkdir(bad));
         if (kind == QLatin1String("locked")) {
-            WriteFile(bad, ReadFile(good));
-            QVERIFY(QFile::setPermissions(bad, QFileDevice::Permissions()));
+            // No permission stops anyone but root; a socket cannot be opened as a file by anyone.
+            if (geteuid() == 0) {
+                QVERIFY(MakeSocketFile(bad));
+            } else {
+                WriteFile(bad, ReadFile(good));
+                QVERIFY(QFile::setPermissions(bad, QFileDevice::Permissions()));
+            }
         }
         ScriptedUi ui;
         auto w = StartWindow({good}, ui);
@@ -484,7 +505,9 @@ private slots:
     // caption and the file name stay as they were.
     void writingThatFailsKeepsTheState_data() {
         QTest::addColumn<bool>("saveAs");
-        QTest::addColumn<bool>("readOnly"); // a read-only folder; otherwise its place is taken by a file
+        // A folder nobody may write in (read-only, or for root a folder of /proc);
+        // otherwise its place is taken by a file.
+        QTest::addColumn<bool>("readOnly");
         QTest::newRow("Save, folder replaced by a file") << false << false;
         QTest::newRow("Save as into a file's place") << true << false;
         QTest::newRow("Save, read-only folder") << false << true;
@@ -493,7 +516,7 @@ private slots:
     void writingThatFailsKeepsTheState() {
         QFETCH(bool, saveAs);
         QFETCH(bool, readOnly);
-        if (readOnly && geteuid() == 0) QSKIP("a read-only folder does not stop root");
+        const bool root = geteuid() == 0;
         QTemporaryDir files;
         const QString folder = files.filePath(QStringLiteral("sub"));
         QVERIFY(QDir().mkdir(folder));
@@ -503,18 +526,22 @@ private slots:
         QVERIFY(w);
         w->Session().Document().RemoveFrame(1);
         w->Session().SetModified(true);
-        if (readOnly) {
+        QString named = source;
+        if (readOnly && root) {
+            named = QStringLiteral("/proc/kept.gif"); // as if opened from there
+            w->Session().SetCurrentFileName(named);
+        } else if (readOnly) {
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         } else {
             QVERIFY(QDir(folder).removeRecursively());
             WriteFile(folder, "a file now");
         }
-        if (saveAs) ui.saveNames << folder + QStringLiteral("/renamed");
+        if (saveAs) ui.saveNames << (readOnly && root ? QStringLiteral("/proc/renamed") : folder + QStringLiteral("/renamed"));
         const QString error = ErrorOf([&] { saveAs ? w->saveasbtnClick() : w->savebtnClick(); });
         if (readOnly) QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!error.isEmpty());
         QVERIFY(w->Session().IsModified());
-        QCOMPARE(w->Session().CurrentFileName(), source);
+        QCOMPARE(w->Session().CurrentFileName(), named);
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - kept.gif"));
         QCOMPARE(w->WaitCursorDepth(), 0);
         QCOMPARE(w->StatusPanelText(0), w->Texts().Text(msgIdle));

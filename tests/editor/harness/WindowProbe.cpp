@@ -17,6 +17,8 @@
 #include "editor/KorbeltApplication.h"
 #include "editor/TPaletteForm.h"
 #include "editor/Tanim.h"
+#include "editor/Topt.h"
+#include "editor/commands/CommandTable.h"
 #include "editor/PaintBox.h"
 #include "editor/Settings.h"
 #include "editor/Tmain.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSpinBox>
@@ -194,6 +197,7 @@ bool GrabFramed(QWidget& window, const QString& out) {
 
 int InspectorScreenshots(const QString& dir, const QString& code, const QString& file) {
     OpenSettings()->setValue(QStringLiteral("Lang"), code);
+    OpenSettings()->setValue(QStringLiteral("Undo levels"), 5);
     SilentUi ui;
     Tmain main({file}, ui);
     main.show();
@@ -230,6 +234,21 @@ int InspectorScreenshots(const QString& dir, const QString& code, const QString&
     picker.activateWindow();
     picker.ColorGrid->setFocus();
     ok = GrabFramed(picker, dir + QStringLiteral("/palette-") + suffix) && ok;
+    picker.hide();
+
+    // The Options dialog with its undo levels, and the Edit menu with Redo after an Undo.
+    main.RunCommand(CommandId::Options);
+    ok = GrabFramed(*main.OptionsDialog(), dir + QStringLiteral("/options-") + suffix) && ok;
+    main.OptionsDialog()->hide();
+    main.RunCommand(CommandId::DeleteFrame);
+    main.RunCommand(CommandId::Undo);
+    if (auto* edit = main.findChild<QMenu*>(QStringLiteral("Edit1"))) {
+        edit->popup(main.mapToGlobal(QPoint(40, 10)));
+        Settle(300);
+        const QPixmap shot = edit->grab();
+        ok = shot.save(dir + QStringLiteral("/edit-menu-") + suffix) && ok;
+        edit->hide();
+    }
     main.Session().SetModified(false); // nothing to ask when the probe closes
     return ok ? 0 : 1;
 }
