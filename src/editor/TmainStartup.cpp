@@ -109,7 +109,11 @@ void Tmain::ConnectSession() {
     session_->SetProgressReaction([this](ProgressStage stage, int percent, const std::string& message) {
         ShowProgress(stage, percent, message);
     });
-    connect(session_.get(), &DocumentSession::changed, this, &Tmain::DocumentChanged);
+    // The status bar's screen size and total time follow every change too.
+    connect(session_.get(), &DocumentSession::changed, this, [this] {
+        DocumentChanged();
+        if (!session_->IsLoading()) UpdateStatusBar();
+    });
     connect(session_.get(), &DocumentSession::replaced, this, &Tmain::DocumentReplaced);
     connect(session_.get(), &DocumentSession::busyChanged, this, &Tmain::SetCommandsBusy);
     connect(session_.get(), &DocumentSession::historyChanged, this, [this] {

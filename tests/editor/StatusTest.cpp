@@ -1,6 +1,7 @@
 // The status panels, the caption and the message texts.
 #include <QFileInfo>
 #include "TestSupport.h"
+#include "editor/Tresfrm.h"
 
 #include "editor/InterfaceTexts.h"
 
@@ -45,6 +46,16 @@ private slots:
         w->SelectFrame(1, false);
         w->UpdateStatusBar();
         QCOMPARE(w->StatusPanelText(3), QStringLiteral("Frame 2/3"));
+
+        // A change the window only hears of from the session: size and total time follow, then Undo.
+        emit w->ResizeDialog()->resizeRequested(true, 64, 48);
+        QCOMPARE(w->StatusPanelText(1), QStringLiteral("64x48"));
+        w->CommandAction(QStringLiteral("AllFrames7"))->trigger(); // grayscale every frame
+        w->CommandAction(QStringLiteral("Undo1"))->trigger();
+        QCOMPARE(w->StatusPanelText(1), QStringLiteral("64x48"));
+        w->Session().Document().FrameAt(0).SetDelayMs(1000);
+        QCOMPARE(w->StatusPanelText(2), QStringLiteral("2.5 s"));
+        w->Session().SetModified(false);
     }
 
     // The animation that was open stays, and the status bar keeps describing it.
