@@ -134,7 +134,7 @@ void ReportUndoHistory(const std::vector<std::string>& files) {
             for (int s = 0; s < kind.steps; ++s) {
                 auto state = std::make_unique<TGIFImage>(doc);
                 Edit(doc, kind.kind, s);
-                history.Record(std::move(state), doc);
+                history.Record({std::move(state)}, doc);
             }
             const double ms = Seconds(t0) * 1000 / kind.steps;
             const double own = double(history.OwnBytes(doc)) / (1024.0 * 1024.0);

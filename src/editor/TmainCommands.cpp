@@ -192,7 +192,6 @@ void Tmain::UpdateCommandStates() {
     state.undoHeld = session_->CanUndo();
     state.redoHeld = session_->CanRedo();
     state.clipboardHasPicture = clipboardHasPicture_;
-    state.hasFileName = !session_->CurrentFileName().isEmpty();
     state.newAnimation = session_->IsNewAnimation();
     for (const CommandSpec& row : Commands()) SetCommandEnabled(row.id, Holds(row.enabling, state));
     // Redo exists only with more than one undo level.

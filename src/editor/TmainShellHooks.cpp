@@ -7,6 +7,7 @@
 #include "Tnewfrm.h"
 #include "Topt.h"
 #include "TmainContext.h"
+#include "commands/CommandHandlers.h"
 #include "commands/CommandRunner.h"
 #include "UiServices.h"
 #include "document/ColorMapping.h"
@@ -67,13 +68,22 @@ Tnewfrm* Tmain::NewDialog() {
     if (!newfrm_) {
         newfrm_ = new Tnewfrm(this, ui_);
         connect(newfrm_, &Tnewfrm::newAnimationChosen, this, &Tmain::NewAnimationChosen);
+        // Cancel gives back the animation New put aside.
+        connect(newfrm_, &Tnewfrm::cancelled, this, [this] {
+            try {
+                RunChange(*context_, {}, [this] { session_->CancelNewAnimation(); });
+            } catch (...) {
+                ReportException(&ui_, this, std::current_exception());
+            }
+            UpdateCommandStates();
+        });
     }
     return newfrm_;
 }
 
-// OK of the New dialog: one change that empties the history when the
-// animation is still empty. The dialog is not modal: by now frames may have
-// been dropped on the empty animation, and those must not count as saved.
+// OK of the New dialog: one change without an undo step. The dialog is not
+// modal: by now frames may have been dropped on the empty animation, and
+// those must not count as saved.
 void Tmain::NewAnimationChosen(const NewAnimationSettings& settings) {
     try {
         RunChange(*context_, {}, [&] {

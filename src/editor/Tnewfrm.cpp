@@ -159,6 +159,11 @@ void Tnewfrm::SpeedButton1Click() {
 // open when it cannot take them now (a file is being opened).
 void Tnewfrm::Button2Click() { emit newAnimationChosen(Settings()); }
 
-void Tnewfrm::Button1Click() { hide(); }
+void Tnewfrm::Button1Click() { reject(); }
+
+void Tnewfrm::reject() {
+    QDialog::reject();
+    emit cancelled();
+}
 
 } // namespace korbelt

@@ -56,9 +56,12 @@ public:
     void SpeedButton1Click();
     void Button2Click();
     void Button1Click();
+    void reject() override;
 
 signals:
     void newAnimationChosen(const korbelt::NewAnimationSettings& settings);
+    // Cancel, Esc or the window's close box.
+    void cancelled();
 
 private:
     void ShowBackgroundColor(TColor color);

@@ -210,8 +210,9 @@ private slots:
                                    << QList<bool>{true, false, false, true, true, false, false, true};
         QTest::newRow("first of many") << 5 << 0 << true << false << false
                                        << QList<bool>{true, false, false, true, true, false, true, true};
+        // Save without a file name is offered too: it asks for one, as Save as does.
         QTest::newRow("middle, never saved, clipboard") << 5 << 2 << false << false << true
-                                                        << QList<bool>{true, true, true, true, false, true, true, true};
+                                                        << QList<bool>{true, true, true, true, true, true, true, true};
         QTest::newRow("last of many") << 5 << 4 << true << false << false
                                       << QList<bool>{true, false, false, true, true, true, false, true};
     }

@@ -249,6 +249,49 @@ private slots:
         w->Session().SetModified(false);
     }
 
+    // Cancel of the New dialog (its button, Esc or the close box) gives back
+    // the animation, its name, flag and undo step; once the empty animation
+    // got frames meanwhile, those stay.
+    void cancellingNewGivesTheAnimationBack_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("dropFirst");
+        QTest::newRow("Cancel") << "cancel" << false;
+        QTest::newRow("Esc") << "esc" << false;
+        QTest::newRow("close box") << "close" << false;
+        QTest::newRow("Cancel after a drop") << "cancel" << true;
+    }
+    void cancellingNewGivesTheAnimationBack() {
+        QFETCH(QString, how);
+        QFETCH(bool, dropFirst);
+        const QString gif = WriteNumberedAnimation(dir_, QStringLiteral("kept-by-cancel.gif"), 3);
+        ScriptedUi ui;
+        auto w = StartWindow({gif}, ui);
+        QVERIFY(w);
+        w->CommandAction(QStringLiteral("Deleteframe1"))->trigger();
+        ui.answers = {Answer::No}; // do not save the deletion
+        w->newbtnClick();
+        Tnewfrm* dialog = NewDialogOf(*w);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(w->Session().Document().FrameCount(), 0);
+        if (dropFirst) QVERIFY(Drop(*w, {Jpeg()}));
+        if (how == QLatin1String("cancel")) dialog->Button1->click();
+        else if (how == QLatin1String("esc")) QTest::keyClick(dialog, Qt::Key_Escape);
+        else dialog->close();
+        QVERIFY(!dialog->isVisible());
+        if (dropFirst) {
+            QCOMPARE(w->Session().Document().FrameCount(), 1);
+            QVERIFY(w->Session().CurrentFileName().isEmpty());
+        } else {
+            QCOMPARE(Delays(w->Session().Document()), (QList<int>{20, 30}));
+            QCOMPARE(w->Session().CurrentFileName(), gif);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - kept-by-cancel.gif"));
+            QVERIFY(w->Session().IsModified());
+            w->undobtnClick();
+            QCOMPARE(w->Session().Document().FrameCount(), 3);
+        }
+        w->Session().SetModified(false);
+    }
+
     // The dialog is not modal: pictures dropped before its OK are not saved
     // yet, so OK must not mark the animation unmodified.
     void okAfterDroppingPicturesKeepsThemUnsaved() {
@@ -339,7 +382,7 @@ private slots:
     }
 
     // Return reads the file again only when there are changes; no question,
-    // the caption and the recent list stay, and the edits cannot be undone.
+    // the caption and the recent list stay, and one Undo brings the edits back.
     void returnGoesBackToTheSavedFile_data() {
         QTest::addColumn<bool>("modified");
         QTest::addColumn<bool>("removed"); // the file is gone by then
@@ -367,13 +410,21 @@ private slots:
         const bool reloaded = modified && !removed;
         QCOMPARE(w->Session().Document().FrameCount(), reloaded ? 3 : 2);
         QCOMPARE(w->Session().IsModified(), reloaded ? false : modified);
-        QCOMPARE(w->Session().CanUndo(), !reloaded);
+        QVERIFY(w->Session().CanUndo());
         QCOMPARE(w->Session().CurrentFileName(), gif);
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3 - return.gif"));
         QCOMPARE(RecentEntries(*w), recent);
         QVERIFY(ui.questions.isEmpty());
         QCOMPARE(error.contains(QDir::toNativeSeparators(gif)), removed);
         QCOMPARE(w->WaitCursorDepth(), 0);
+        if (reloaded) {
+            // The discarded edits are the undo step, even though the document now equals its file.
+            QVERIFY(w->CommandAction(QStringLiteral("Undo1"))->isEnabled());
+            w->undobtnClick();
+            QCOMPARE(w->Session().Document().FrameCount(), 2);
+            QVERIFY(w->Session().IsModified());
+            QCOMPARE(w->Session().CurrentFileName(), gif);
+        }
         w->Session().SetModified(false);
     }
 

@@ -215,7 +215,7 @@ private slots:
         history.SetByteBudget(1); // smaller than any step
         TGIFImage& doc = f.session.Document();
         for (int i = 0; i < 4; ++i) {
-            history.Record(f.session.CloneDocument(), doc);
+            history.Record({f.session.CloneDocument()}, doc);
             doc.PutFramePicture(0, TBitmap(doc.FrameAt(0).DecodedBitmap())); // a picture the steps hold alone
         }
         QCOMPARE(history.UndoCount(), 1);

@@ -274,14 +274,14 @@ private slots:
         QVERIFY(w->Session().CurrentFileName().isEmpty());
         QCOMPARE(w->windowTitle(), QStringLiteral("Korbelt v 2.3"));
         QCOMPARE(w->Texts().Text(msgFramesLoaded).isEmpty(), false);
-        // A plain Save cannot replace the file with the frames that were read:
-        // it goes through Save as, which proposes the file's name.
+        // A plain Save (Ctrl+S) cannot replace the file with the frames that
+        // were read: it goes through Save as, which proposes the file's name.
         const QByteArray before = [&] {
             QFile f(path);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
-        QVERIFY(!w->CommandAction(CommandId::Save)->isEnabled());
-        w->savebtnClick();
+        QVERIFY(w->CommandAction(CommandId::Save)->isEnabled());
+        w->CommandAction(CommandId::Save)->trigger();
         QCOMPARE(ui.saveDialogs, QStringList{path});
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));

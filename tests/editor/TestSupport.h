@@ -103,7 +103,7 @@ T* Field(QWidget& window, const char* name) {
 }
 
 // The document as it is now becomes an undo step, as an undoable command's start makes it.
-inline void HoldUndoStep(Tmain& w) { w.Session().RecordUndoStep(w.Session().CloneDocument()); }
+inline void HoldUndoStep(Tmain& w) { w.Session().RecordUndoStep({w.Session().CloneDocument()}); }
 
 // A shown main window whose start-up sequence has finished.
 std::unique_ptr<Tmain> StartWindow(const QStringList& arguments, ScriptedUi& ui);

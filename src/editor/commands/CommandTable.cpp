@@ -19,9 +19,9 @@ constexpr QKeyCombination Ctrl(Qt::Key k) { return Qt::CTRL | k; }
 // clang-format off
 const CommandSpec kCommands[] = {
 //  id                handler               caption hint  designed caption   designed hint            icon shortcut              enabling           flags                    menu             tool          pop-up
-    {New,             NewCommand,           21,  1,  "New",               "Create new file",        0,  Ctrl(Qt::Key_N),       E::Always,         kClearsHistory,                "New1",          "newbtn",     nullptr},
+    {New,             NewCommand,           21,  1,  "New",               "Create new file",        0,  Ctrl(Qt::Key_N),       E::Always,         kNoFlags,                "New1",          "newbtn",     nullptr},
     {Open,            OpenCommand,              22,  2,  "Open",              "Open existent file",     1,  Ctrl(Qt::Key_O),       E::Always,         kNoFlags,                "open1",         "openbtn",    nullptr},
-    {Save,            SaveCommand,          23,  3,  "Save",              "Save",                   2,  Ctrl(Qt::Key_S),       E::FrameWithFile,  kNoFlags,                "Save1",         "savebtn",    nullptr},
+    {Save,            SaveCommand,          23,  3,  "Save",              "Save",                   2,  Ctrl(Qt::Key_S),       E::Frame,          kNoFlags,                "Save1",         "savebtn",    nullptr},
     {SaveAs,          SaveAsCommand,        24,  4,  "Save as",           "Save in a new file",     3,  Qt::CTRL | Qt::ALT | Qt::Key_S, E::Frame, kNoFlags,              "Saveas1",       "saveasbtn",  nullptr},
     {SaveFrameAs,     nullptr,              70,  0,  "Save frame as",     nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Saveframeas1",  nullptr,      nullptr},
     {Merge,           MergeCommand,         25,  0,  "Merge",             nullptr,                  13, kNone,                 E::Frame,          kUndoableOnChange|kMarksModified,              "Merge1",        nullptr,      nullptr},
@@ -210,7 +210,6 @@ bool Holds(Enabling rule, const DocumentState& s) {
     case E::Clipboard: return s.clipboardHasPicture;
     case E::ClipboardAndFrame: return s.clipboardHasPicture && frame;
     case E::NotEmpty: return notEmpty;
-    case E::FrameWithFile: return frame && s.hasFileName;
     case E::FrameNotFirst: return frame && s.currentIndex > 0;
     case E::FrameNotLast: return frame && s.currentIndex < s.frameCount - 1;
     case E::Frame: return frame;

@@ -38,7 +38,6 @@ enum class Enabling {
     Clipboard,         // C
     ClipboardAndFrame, // C and F
     NotEmpty,          // the document has frames
-    FrameWithFile,     // F and the document has a file name
     FrameNotFirst,     // F and the current frame is not the first
     FrameNotLast,      // F and the current frame is not the last
     Frame,             // F
@@ -53,7 +52,6 @@ struct DocumentState {
     bool undoHeld = false;
     bool redoHeld = false;
     bool clipboardHasPicture = false;
-    bool hasFileName = false;
     bool newAnimation = false; // New's dialog was confirmed and the animation is still the one it started
 };
 

@@ -70,17 +70,11 @@ void AskSaveChanges(CommandContext& c) {
     }
 }
 
-// Nothing from before the new animation may come back with Undo, even if
-// the dialog is cancelled and frames are dropped on the empty window: the
-// row's transaction empties the history.
+// The editor starts empty with the dialog; the animation before it is only
+// put aside, so Cancel of the dialog gives it back.
 void NewCommand(CommandContext& c) {
     AskSaveChanges(c); // Cancel ends the command
-    DocumentSession& s = c.Session();
-    if (!s.Document().IsEmpty()) s.Document().ClearDocument();
-    s.SetCurrentFileName({});
-    s.SetModified(false);
-    s.SetNewAnimation(false);
-    s.NotifyReplaced();
+    c.Session().BeginNewAnimation();
     c.Work().ShowIdleStatus();
     c.Window().ShowDialog(DialogId::NewAnimation);
 }

@@ -83,7 +83,7 @@ DocumentSession::~DocumentSession() {
 
 void DocumentSession::Attach(TGIFImage& document) {
     document.OnProgress = progress_;
-    document.OnChange = [this](TGraphic&) { emit changed(); };
+    document.OnChange = [this](TGraphic&) { NotifyChanged(); };
 }
 
 void DocumentSession::SetProgressReaction(ProgressHandler handler) {
@@ -93,16 +93,23 @@ void DocumentSession::SetProgressReaction(ProgressHandler handler) {
 
 // The old document lives until everyone has heard of the new one, so nothing
 // that still points into it (a thumbnail cache) meets freed frames.
-void DocumentSession::Replace(std::unique_ptr<TGIFImage> document) {
+std::unique_ptr<TGIFImage> DocumentSession::Replace(std::unique_ptr<TGIFImage> document) {
     document->SetDefaultColorMapping(document_->DefaultColorMapping());
     std::unique_ptr<TGIFImage> old = std::exchange(document_, std::move(document));
     old->OnChange = nullptr;
     old->OnProgress = nullptr;
     Attach(*document_);
     emit replaced();
+    return old;
+}
+
+void DocumentSession::NotifyChanged() {
+    ++changes_;
+    emit changed();
 }
 
 void DocumentSession::SetModified(bool on) {
+    if (on) ++changes_; // a change the document does not announce (a comment) counts too
     if (modified_ == on) return;
     modified_ = on;
     emit modifiedChanged(on);
@@ -111,6 +118,11 @@ void DocumentSession::SetModified(bool on) {
 void DocumentSession::SetCurrentFileName(const QString& path) {
     fileName_ = path;
     proposedName_.clear();
+}
+
+void DocumentSession::SetNames(const FileNames& names) {
+    fileName_ = names.current;
+    proposedName_ = names.proposed;
 }
 
 void DocumentSession::DetachFromFile() {
@@ -139,8 +151,8 @@ void DocumentSession::SetUndoLevels(int levels) {
 
 std::unique_ptr<TGIFImage> DocumentSession::CloneDocument() const { return std::make_unique<TGIFImage>(*document_); }
 
-void DocumentSession::RecordUndoStep(std::unique_ptr<TGIFImage> before) {
-    history_.Record(std::move(before), *document_);
+void DocumentSession::RecordUndoStep(UndoStep step) {
+    history_.Record(std::move(step), *document_);
     emit historyChanged();
 }
 
@@ -149,7 +161,7 @@ void DocumentSession::RecordUndoStep(std::unique_ptr<TGIFImage> before) {
 void DocumentSession::PutInPlace(const TGIFImage& state) {
     document_->RestoreFrom(state);
     emit replaced();
-    emit changed();
+    NotifyChanged();
 }
 
 void DocumentSession::ClearHistory() {
@@ -159,16 +171,18 @@ void DocumentSession::ClearHistory() {
 
 // The state taken from the history goes in place; the state it replaces is
 // kept on the other side.
-void DocumentSession::StepTo(std::unique_ptr<TGIFImage> state, void (UndoHistory::*keep)(std::unique_ptr<TGIFImage>)) {
-    std::unique_ptr<TGIFImage> replaced = CloneDocument();
-    PutInPlace(*state);
+void DocumentSession::StepTo(UndoStep step, void (UndoHistory::*keep)(UndoStep)) {
+    UndoStep replaced{CloneDocument(), step.names ? std::optional(Names()) : std::nullopt, step.evenWhenUnmodified};
+    if (step.names) SetNames(*step.names); // before the window hears of it, so the caption follows
+    PutInPlace(*step.state);
     (history_.*keep)(std::move(replaced));
     SetModified(true);
     emit historyChanged();
 }
 
 bool DocumentSession::Undo() {
-    if (!history_.CanUndo() || (history_.Levels() == 1 && !modified_)) return false;
+    if (!history_.CanUndo() || (history_.Levels() == 1 && !modified_ && !history_.LatestUndoesUnmodified()))
+        return false;
     StepTo(history_.PopUndo(), &UndoHistory::KeepForRedo);
     return true;
 }
@@ -224,9 +238,11 @@ DocumentSession::OpenResult DocumentSession::Open(const QString& path, OpenStyle
         proposedName_ = path;
         fileName_.clear();
     }
-    history_.Clear();
     SetModified(result.damaged); // a damaged or truncated file counts as unsaved
-    Replace(std::move(fresh));
+    aside_.reset(); // a New dialog still open can no longer give back what was there before
+    std::unique_ptr<TGIFImage> discarded = Replace(std::move(fresh));
+    if (opening) history_.Clear();
+    else history_.Record({std::move(discarded), std::nullopt, true}, *document_);
     emit historyChanged();
     return result;
 }
@@ -249,12 +265,46 @@ void DocumentSession::AppendPictureFiles(const QStringList& paths) {
         frame.SetDelayMs(newFrames_.delayMs);
         frame.SetDisposalMode(newFrames_.disposal);
         SetModified(true);
-        emit changed();
+        NotifyChanged();
         document_->EncodeFrames();
     }
 }
 
+// The animation goes aside, so Cancel of the New dialog can give it back.
+void DocumentSession::BeginNewAnimation() {
+    // New again while the dialog is open: the empty animation is not worth keeping instead.
+    if (aside_ && changes_ == aside_->changes) return;
+    auto aside = std::make_unique<Aside>();
+    aside->names = Names();
+    aside->modified = modified_;
+    aside->newAnimation = newAnimation_;
+    std::swap(aside->history, history_);
+    history_.SetLevels(aside->history.Levels());
+    history_.SetByteBudget(aside->history.ByteBudget());
+    SetNames({});
+    newAnimation_ = false;
+    aside->document = Replace(std::make_unique<TGIFImage>());
+    SetModified(false);
+    aside->changes = changes_;
+    aside_ = std::move(aside);
+    emit historyChanged();
+}
+
+bool DocumentSession::CancelNewAnimation() {
+    std::unique_ptr<Aside> aside = std::move(aside_);
+    // Frames added to the new animation meanwhile are work of their own: they stay.
+    if (!aside || changes_ != aside->changes) return false;
+    SetNames(aside->names);
+    newAnimation_ = aside->newAnimation;
+    std::swap(history_, aside->history);
+    Replace(std::move(aside->document));
+    SetModified(aside->modified);
+    emit historyChanged();
+    return true;
+}
+
 void DocumentSession::StartNewAnimation(const NewFrameDefaults& frames, bool loopOn, uint16_t loopCount) {
+    aside_.reset();
     newFrames_ = frames;
     // Frames may have been dropped on the empty animation while the dialog
     // was open; those must not count as saved.

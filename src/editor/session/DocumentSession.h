@@ -52,6 +52,8 @@ public:
     QString ProposedFileName() const { return fileName_.isEmpty() ? proposedName_ : fileName_; }
     // The document no longer stands for its file: Save asks for a name and proposes the old one.
     void DetachFromFile();
+    FileNames Names() const { return {fileName_, proposedName_}; }
+    void SetNames(const FileNames& names);
 
     // ---- a new animation ----
     NewFrameDefaults& NewFrames() { return newFrames_; }
@@ -83,15 +85,17 @@ public:
     void SetUndoLevels(int levels);
     bool CanUndo() const { return history_.CanUndo(); }
     bool CanRedo() const { return history_.CanRedo(); }
-    // With one level Undo acts only on a modified document, as it always did;
-    // with more it also goes back past a save. Both mark the document modified.
+    // With one level Undo acts only on a modified document, as it always did
+    // (or on the edits Return threw away); with more it also goes back past a
+    // save. Both mark the document modified, and give back the file names a
+    // step changed.
     bool Undo();
     bool Redo();
     void ClearHistory();
     // For the transaction: a clone of the document (shares frames and pixels),
     // recording one as an undo step, and making the document what a clone is.
     std::unique_ptr<TGIFImage> CloneDocument() const;
-    void RecordUndoStep(std::unique_ptr<TGIFImage> before);
+    void RecordUndoStep(UndoStep step);
     void PutInPlace(const TGIFImage& state);
 
     // ---- opening and adding ----
@@ -106,18 +110,25 @@ public:
     // the file) the old animation, its name, modified flag and undo history
     // are all still there. Return reads without the loading state. A damaged
     // or cut-short file counts as modified and stands for no file (Save as
-    // proposes its name).
+    // proposes its name). Opening empties the undo history; Return keeps the
+    // document it throws away as the undo step, so its edits are not lost.
     OpenResult Open(const QString& path, OpenStyle style = OpenStyle::Opening);
     // Picture files become frames at the end, in order, with the new-frame
     // delay and disposal; a file that cannot be read stops the rest (its error
     // names it) and the frames added before it stay.
     void AppendPictureFiles(const QStringList& paths);
+    // New: the animation, its names, flag and history go aside and the editor
+    // starts empty. Cancel of the dialog gives them back (true) unless the
+    // empty animation was changed meanwhile; OK drops them.
+    void BeginNewAnimation();
+    bool CancelNewAnimation();
     // New's OK: the new frames' defaults and the animation's looping and
     // background. An animation still empty starts afresh (no history, unmodified).
     void StartNewAnimation(const NewFrameDefaults& frames, bool loopOn, uint16_t loopCount);
 
     // ---- notifications ----
-    void NotifyChanged() { emit changed(); }
+    void NotifyChanged();
+
     void NotifyReplaced() { emit replaced(); }
 
 signals:
@@ -131,8 +142,9 @@ signals:
 
 private:
     void Attach(TGIFImage& document);
-    void Replace(std::unique_ptr<TGIFImage> document);
-    void StepTo(std::unique_ptr<TGIFImage> state, void (UndoHistory::*keep)(std::unique_ptr<TGIFImage>));
+    // Returns the document it replaced, no longer attached.
+    std::unique_ptr<TGIFImage> Replace(std::unique_ptr<TGIFImage> document);
+    void StepTo(UndoStep step, void (UndoHistory::*keep)(UndoStep));
 
     const InterfaceTexts& texts_;
     std::unique_ptr<TGIFImage> document_;
@@ -144,6 +156,15 @@ private:
     bool newAnimation_ = false;
     FrameFormatBuffer frameFormat_;
     bool busy_ = false, loading_ = false, cancellable_ = false, cancelRequested_ = false;
+    uint64_t changes_ = 0; // every change counts, so a state can be recognised
+    struct Aside {
+        std::unique_ptr<TGIFImage> document;
+        FileNames names;
+        bool modified = false, newAnimation = false;
+        UndoHistory history;
+        uint64_t changes = 0;
+    };
+    std::unique_ptr<Aside> aside_; // the animation before New, while its dialog is open
 };
 
 // Sets the session busy for the guard's life; nests.

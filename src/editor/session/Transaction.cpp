@@ -5,7 +5,7 @@
 namespace korbelt {
 
 Transaction::Transaction(DocumentSession& session, ChangeRules rules)
-    : session_(session), rules_(rules), wasModified_(session.IsModified()) {
+    : session_(session), rules_(rules), namesBefore_(session.Names()), wasModified_(session.IsModified()) {
     if (rules_.undo == UndoKind::Snapshot) TakeUndoSnapshot();
 }
 
@@ -23,7 +23,10 @@ void Transaction::Commit() {
     if (ended_) return;
     ended_ = true;
     if (rules_.undo == UndoKind::SnapshotOnChange && !before_) return; // it did nothing
-    if (before_) session_.RecordUndoStep(std::move(before_));
+    if (before_) {
+        const bool renamed = session_.Names() != namesBefore_;
+        session_.RecordUndoStep({std::move(before_), renamed ? std::optional(namesBefore_) : std::nullopt});
+    }
     if (rules_.undo == UndoKind::ClearsHistory) session_.ClearHistory();
     if (rules_.marksModified) {
         session_.SetModified(true);
@@ -39,9 +42,10 @@ void Transaction::Fail() {
     }
     ended_ = true;
     if (!before_) return;
+    session_.SetNames(namesBefore_);
     session_.PutInPlace(*before_);
     session_.SetModified(wasModified_);
-    if (session_.History().Levels() == 1) session_.RecordUndoStep(std::move(before_));
+    if (session_.History().Levels() == 1) session_.RecordUndoStep({std::move(before_)});
 }
 
 } // namespace korbelt

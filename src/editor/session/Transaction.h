@@ -3,6 +3,8 @@
 // inspector edit makes it: the undo step it declares, the document put back
 // when the work fails or is stopped, the modified flag and the refresh when
 // it succeeds. Only the runner (commands/CommandRunner.h) opens transactions.
+#include "UndoHistory.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -49,6 +51,7 @@ private:
     DocumentSession& session_;
     ChangeRules rules_;
     std::unique_ptr<TGIFImage> before_;
+    FileNames namesBefore_;
     bool wasModified_;
     bool ended_ = false;
 };

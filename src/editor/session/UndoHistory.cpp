@@ -28,11 +28,11 @@ size_t BytesNotIn(const TGIFImage& state, const ItemSet& shared, ItemSet& counte
     return bytes;
 }
 
-std::unique_ptr<TGIFImage> PopNewest(std::deque<std::unique_ptr<TGIFImage>>& states) {
-    if (states.empty()) return nullptr;
-    auto state = std::move(states.back());
-    states.pop_back();
-    return state;
+UndoStep PopNewest(std::deque<UndoStep>& steps) {
+    if (steps.empty()) return {};
+    UndoStep step = std::move(steps.back());
+    steps.pop_back();
+    return step;
 }
 
 } // namespace
@@ -44,24 +44,24 @@ void UndoHistory::SetLevels(int levels) {
     while (int(redo_.size()) > levels_) redo_.pop_front();
 }
 
-void UndoHistory::Record(std::unique_ptr<TGIFImage> before, const TGIFImage& current) {
+void UndoHistory::Record(UndoStep step, const TGIFImage& current) {
     redo_.clear();
-    undo_.push_back(std::move(before));
+    undo_.push_back(std::move(step));
     while (int(undo_.size()) > levels_) undo_.pop_front();
     Trim(current);
 }
 
-std::unique_ptr<TGIFImage> UndoHistory::PopUndo() { return PopNewest(undo_); }
+UndoStep UndoHistory::PopUndo() { return PopNewest(undo_); }
 
-void UndoHistory::KeepForRedo(std::unique_ptr<TGIFImage> undone) {
+void UndoHistory::KeepForRedo(UndoStep undone) {
     if (levels_ == 1) return; // one level: the state before Undo is gone
     redo_.push_back(std::move(undone));
     while (int(redo_.size()) > levels_) redo_.pop_front();
 }
 
-std::unique_ptr<TGIFImage> UndoHistory::PopRedo() { return PopNewest(redo_); }
+UndoStep UndoHistory::PopRedo() { return PopNewest(redo_); }
 
-void UndoHistory::KeepForUndo(std::unique_ptr<TGIFImage> redone) {
+void UndoHistory::KeepForUndo(UndoStep redone) {
     undo_.push_back(std::move(redone));
     while (int(undo_.size()) > levels_) undo_.pop_front();
 }
@@ -75,8 +75,8 @@ size_t UndoHistory::OwnBytes(const TGIFImage& current) const {
     ItemSet shared, counted;
     CollectItems(current, shared);
     size_t bytes = 0;
-    for (const auto& state : undo_) bytes += BytesNotIn(*state, shared, counted);
-    for (const auto& state : redo_) bytes += BytesNotIn(*state, shared, counted);
+    for (const UndoStep& step : undo_) bytes += BytesNotIn(*step.state, shared, counted);
+    for (const UndoStep& step : redo_) bytes += BytesNotIn(*step.state, shared, counted);
     return bytes;
 }
 

@@ -5,11 +5,30 @@
 // per frame plus what later edits replaced.
 #include "document/GIFImage.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace korbelt {
+
+// The file a document stands for, and the one Save as proposes.
+struct FileNames {
+    QString current, proposed;
+    bool operator==(const FileNames&) const = default;
+};
+
+struct UndoStep {
+    std::unique_ptr<TGIFImage> state;
+    // The names the document had, when the step changed them (Paste as new
+    // leaves its file): going back gives them back too.
+    std::optional<FileNames> names;
+    // The step threw away edits of a document that now equals its file
+    // (Return): it may be undone although the document is not modified.
+    bool evenWhenUnmodified = false;
+};
 
 class UndoHistory {
 public:
@@ -31,19 +50,20 @@ public:
     int UndoCount() const { return int(undo_.size()); }
     int RedoCount() const { return int(redo_.size()); }
     // The state the next Undo gives back, or nullptr.
-    const TGIFImage* Latest() const { return undo_.empty() ? nullptr : undo_.back().get(); }
+    const TGIFImage* Latest() const { return undo_.empty() ? nullptr : undo_.back().state.get(); }
+    bool LatestUndoesUnmodified() const { return !undo_.empty() && undo_.back().evenWhenUnmodified; }
 
-    // `before` becomes the newest undo step; the redo steps go. `current` is
+    // `step` becomes the newest undo step; the redo steps go. `current` is
     // the document as it is now, used to count what the states hold alone.
-    void Record(std::unique_ptr<TGIFImage> before, const TGIFImage& current);
-    // The newest undo step, taken out; null when there is none. With more
-    // than one level the caller keeps the state it replaces with KeepForRedo.
-    std::unique_ptr<TGIFImage> PopUndo();
-    void KeepForRedo(std::unique_ptr<TGIFImage> undone);
-    // The newest redo step, taken out; the caller keeps the state it replaces
-    // with KeepForUndo, which leaves the other redo steps alone.
-    std::unique_ptr<TGIFImage> PopRedo();
-    void KeepForUndo(std::unique_ptr<TGIFImage> redone);
+    void Record(UndoStep step, const TGIFImage& current);
+    // The newest undo step, taken out (no state when there is none). With
+    // more than one level the caller keeps what it replaces with KeepForRedo.
+    UndoStep PopUndo();
+    void KeepForRedo(UndoStep undone);
+    // The newest redo step, taken out; the caller keeps what it replaces with
+    // KeepForUndo, which leaves the other redo steps alone.
+    UndoStep PopRedo();
+    void KeepForUndo(UndoStep redone);
     void Clear();
 
     // Bytes of pixels and encoded images held by the states and not by `current`.
@@ -54,8 +74,8 @@ private:
 
     int levels_ = 1;
     size_t budget_ = kDefaultByteBudget;
-    std::deque<std::unique_ptr<TGIFImage>> undo_; // oldest first
-    std::deque<std::unique_ptr<TGIFImage>> redo_; // newest undone last
+    std::deque<UndoStep> undo_; // oldest first
+    std::deque<UndoStep> redo_; // newest undone last
 };
 
 } // namespace korbelt
