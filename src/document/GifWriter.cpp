@@ -13,6 +13,41 @@ namespace korbelt {
 
 namespace {
 
+// The global table as written. A background colour the table lacks (one
+// chosen for a new animation) is added after its entries, where no frame's
+// index reaches; a full table is written as the background colour alone, and
+// the frames that showed it carry it as a table of their own.
+struct WrittenGlobal {
+    GifPalette table;
+    int backIndex = 0;
+    bool framesGoLocal = false;
+};
+
+WrittenGlobal GlobalAsWritten(const TGIFImage& doc) {
+    const GifPalette& table = doc.Header().globalPalette;
+    const TColor background = doc.BackgroundColor();
+    WrittenGlobal out{table};
+    if (background == clNone) return out;
+    if (const int found = table.Find(background); found >= 0) {
+        out.backIndex = found;
+        return out;
+    }
+    if (table.count > 0 && table.count < 256) {
+        out.backIndex = out.table.count++;
+        out.table.Set(out.backIndex, GetRValue(background), GetGValue(background), GetBValue(background));
+        return out;
+    }
+    // Without a global table, frames that have none either show greys: a table now would recolour them.
+    if (table.count == 0)
+        for (int i = 0; i < doc.FrameCount(); ++i)
+            if (doc.UsesGlobalTable(i)) return out;
+    out.table = {};
+    out.table.count = 2;
+    out.table.Set(0, GetRValue(background), GetGValue(background), GetBValue(background));
+    out.framesGoLocal = true;
+    return out;
+}
+
 // Assembles the bytes of a document that is ready to be written: every frame
 // encoded, its graphic control synchronised and the screen fitted.
 class Assembler {
@@ -25,12 +60,14 @@ public:
         Text(doc_.Version() == ver89a ? gif::kVersion89a : gif::kVersion87a);
         Word(doc_.LogicalWidth());
         Word(doc_.LogicalHeight());
-        const GifPalette& global = header.globalPalette;
+        written_ = GlobalAsWritten(doc_);
+        const GifPalette& global = written_.table;
         const int globalBits = global.count > 0 ? BitsForColorCount(global.count) : 0;
         if (global.count > 0) {
-            const int h = std::clamp<int>(header.bitsPerPixel, 1, 8);
+            // The size the descriptor states; a table made for the background states its own.
+            const int h = std::clamp<int>(global == header.globalPalette ? header.bitsPerPixel : globalBits, 1, 8);
             Byte(uint8_t(gif::kColorTableFlag + ((globalBits - 1) << gif::kColorResolutionShift) + (h - 1)));
-            Byte(uint8_t(std::max(global.Find(doc_.BackgroundColor()), 0)));
+            Byte(uint8_t(written_.backIndex));
         } else {
             Byte(0);
             Byte(0);
@@ -106,7 +143,7 @@ private:
         const int b = BitsForColorCount(item.palette.count);
         // A frame read without any colour table shows greys; once another
         // frame has given the document a global table, it needs its own.
-        const bool local = !doc_.UsesGlobalTable(index);
+        const bool local = written_.framesGoLocal || !doc_.UsesGlobalTable(index);
         Byte(gif::kImageSeparator);
         Word(f.LeftTop().x & 0xFFFF);
         Word(f.LeftTop().y & 0xFFFF);
@@ -130,6 +167,7 @@ private:
     }
 
     const TGIFImage& doc_;
+    WrittenGlobal written_;
     std::vector<uint8_t> out_;
 };
 

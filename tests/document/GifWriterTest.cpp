@@ -146,8 +146,49 @@ TEST(GifWriter, OwnPaletteAndBackgroundIndex) {
     size_t second = Find(gif, {0x2C, 0, 0, 0, 0, 2, 0, 2, 0});
     ASSERT_NE(second, std::string::npos);
     EXPECT_EQ(gif[second + 9], 0x83);
-    doc.SetBackgroundColor(RGB(1, 1, 1));
-    EXPECT_EQ(doc.WriteGif()[11], 0);
+}
+
+// A background colour the global table lacks (chosen for a new animation)
+// reaches the file: added after the entries the frames use, which keep their
+// indices; in a full table the nearest entry stands for it.
+TEST(GifWriter, BackgroundColourTheTableLacksIsAddedOrTheNearestTaken) {
+    TGIFImage doc;
+    TBitmap a = FourBit();
+    doc.AppendFrame(&a);
+    const std::vector<uint8_t> before = doc.WriteGif();
+    doc.SetBackgroundColor(RGB(1, 2, 3));
+    const std::vector<uint8_t> gif = doc.WriteGif();
+    EXPECT_EQ(gif[10], 0x80 + 4 * 16 + 4); // 32 entries now
+    EXPECT_EQ(gif[11], 16);
+    EXPECT_EQ(gif[13 + 16 * 3], 1);
+    EXPECT_EQ(gif[13 + 16 * 3 + 1], 2);
+    EXPECT_EQ(gif[13 + 16 * 3 + 2], 3);
+    // The first 16 entries and everything after the table are as before.
+    EXPECT_TRUE(std::equal(before.begin() + 13, before.begin() + 13 + 48, gif.begin() + 13));
+    EXPECT_TRUE(std::equal(before.begin() + 13 + 48, before.end(), gif.begin() + 13 + 96));
+    TGIFImage back;
+    back.ReadGif(gif.data(), gif.size());
+    EXPECT_EQ(back.BackgroundColor(), RGB(1, 2, 3));
+
+    // A full table: the background colour alone is the global table, and the
+    // frame carries its 256 colours itself.
+    TGIFImage full;
+    TBitmap wide(16, 16, PixelFormat::pf8bit);
+    std::vector<RGBQuad> pal;
+    for (int i = 0; i < 256; ++i) pal.push_back(QuadOf(RGB(uint8_t(i), uint8_t(i), 0)));
+    wide.SetPalette(pal);
+    for (int i = 0; i < 256; ++i) wide.SetPixel(i % 16, i / 16, ColorOf(pal[size_t(i)]));
+    full.AppendFrame(&wide);
+    full.SetBackgroundColor(RGB(100, 101, 9));
+    const std::vector<uint8_t> fullGif = full.WriteGif();
+    EXPECT_EQ(fullGif[10] & 7, 0);
+    EXPECT_EQ(fullGif[11], 0);
+    TGIFImage fullBack;
+    fullBack.ReadGif(fullGif.data(), fullGif.size());
+    EXPECT_EQ(fullBack.BackgroundColor(), RGB(100, 101, 9));
+    fullBack.DecodeFrames();
+    for (int i = 0; i < 256; i += 37)
+        EXPECT_EQ(fullBack.FrameAt(0).DecodedBitmap().Pixel(i % 16, i / 16), RGB(uint8_t(i), uint8_t(i), 0));
 }
 
 TEST(GifWriter, LengthPrefixedForm) {

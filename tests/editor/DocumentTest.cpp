@@ -206,6 +206,17 @@ private slots:
         QCOMPARE(w->Session().NewFrames().background, clRed);
         QVERIFY(!w->Session().IsModified());
         QVERIFY(ui.errors.isEmpty());
+
+        // It reaches the file, although the frame's own colours do not include it.
+        QVERIFY(Drop(*w, {Jpeg()}));
+        QTemporaryDir files;
+        const QString saved = files.filePath(QStringLiteral("red-background.gif"));
+        ui.saveNames << saved;
+        w->saveasbtnClick();
+        TGIFImage back;
+        back.ReadGifFile(QFile::encodeName(saved).toStdString());
+        QCOMPARE(back.BackgroundColor(), clRed);
+        QCOMPARE(back.FrameCount(), 1);
     }
 
     // New asks about unsaved changes first; Cancel there, or a save that does

@@ -264,14 +264,16 @@ private slots:
         QVERIFY(w->Session().IsModified());
         QVERIFY(w->Session().CurrentFileName().isEmpty());
         QVERIFY(!w->windowTitle().contains(QStringLiteral("old.gif")));
-        w->savebtnClick(); // the dialog is cancelled
+        Choose(*w, "Save1"); // Ctrl+S asks for a name; the dialog is cancelled
         QCOMPARE(ui.saveDialogs, QStringList{old});
         TGIFImage onDisk;
         onDisk.ReadGifFile(QFile::encodeName(old).toStdString());
         QCOMPARE(onDisk.FrameCount(), 3);
-        // Undo gives back the old animation's frames (the name stays as it is after the paste).
+        // Undo gives back the old animation's frames and the file they stand for.
         Choose(*w, "Undo1");
         QCOMPARE(Delays(w->Session().Document()), (QList<int>{10, 20, 30}));
+        QCOMPARE(w->Session().CurrentFileName(), old);
+        QVERIFY(w->windowTitle().contains(QStringLiteral("old.gif")));
         w->Session().SetModified(false);
     }
 
