@@ -1,12 +1,18 @@
 // The status panels, the caption and the message texts.
 #include <QFileInfo>
 #include "TestSupport.h"
+#include "editor/Tnewfrm.h"
+#include "editor/Tpropdlg.h"
 #include "editor/Tresfrm.h"
 
 #include "editor/InterfaceTexts.h"
 
 #include <QFile>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace korbelt;
@@ -56,6 +62,46 @@ private slots:
         w->Session().Document().FrameAt(0).SetDelayMs(1000);
         QCOMPARE(w->StatusPanelText(2), QStringLiteral("2.5 s"));
         w->Session().SetModified(false);
+    }
+
+    // After every change the status bar describes the animation as it now is:
+    // working the panels out again changes none of them.
+    void panelsFollowEveryCommand_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("delete") << QStringList{"deletebtn"};
+        QTest::newRow("cut") << QStringList{"cutbtn"};
+        QTest::newRow("erase all") << QStringList{"clearbtn"};
+        QTest::newRow("paste as new") << QStringList{"copybtn", "Pasteasnew1"};
+        QTest::newRow("set format to all") << QStringList{"Getformat1", "Lastbtn", "Setformattoall1", "apply"};
+        QTest::newRow("insert into a new animation") << QStringList{"newbtn", "new-ok", "insertbtn"};
+    }
+    void panelsFollowEveryCommand() {
+        QFETCH(QStringList, steps);
+        const QString path = WriteAnimation(dir_, QStringLiteral("panels.gif"),
+                                            {{32, 24, clRed, 100}, {16, 40, clLime, 250}, {8, 8, clBlue, 1250}});
+        ScriptedUi ui;
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        w->SelectFrame(1, false);
+        ui.openManyNames << QStringList{path};
+        for (const QString& step : steps) {
+            if (step == QLatin1String("apply")) {
+                w->FrameFormatDialog()->Button1->click();
+            } else if (step == QLatin1String("new-ok")) {
+                w->NewDialog()->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+            } else {
+                QAction* action = w->CommandAction(step);
+                QVERIFY2(action && action->isEnabled(), qPrintable(step));
+                action->trigger();
+            }
+        }
+        QStringList shown;
+        for (int panel = 1; panel <= 3; ++panel) shown << w->StatusPanelText(panel);
+        w->UpdateStatusBar();
+        for (int panel = 1; panel <= 3; ++panel) QCOMPARE(shown[panel - 1], w->StatusPanelText(panel));
+        QVERIFY(ui.errors.isEmpty());
+        w->Session().SetModified(false);
+        QGuiApplication::clipboard()->clear();
     }
 
     // The animation that was open stays, and the status bar keeps describing it.
