@@ -46,7 +46,9 @@ QStringList QtUiServices::AskOpenFileNames(QWidget* parent, const QString& start
 QString QtUiServices::AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) {
     bool ok = false;
     const QString answer = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, preset, &ok);
-    return ok ? answer : preset;
+    if (!ok) return preset;
+    // An emptied box is an answer of its own, told apart from Cancel with an empty preset.
+    return answer.isNull() ? QStringLiteral("") : answer;
 }
 void QtUiServices::Beep() { QApplication::beep(); }
 

@@ -33,7 +33,8 @@ public:
     virtual std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) = 0;
     // The open dialog allowing several files, starting in `startFolder`: the chosen names in the dialog's order, empty when cancelled.
     virtual QStringList AskOpenFileNames(QWidget* parent, const QString& startFolder, const QString& filter) = 0;
-    // A one-line input box; Cancel gives back `preset`.
+    // A one-line input box; Cancel gives back `preset`. OK gives the text,
+    // never a null string, so an emptied box differs from Cancel with a null preset.
     virtual QString AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) = 0;
     // The system beep: the answer to a request that cannot be served (a picker without a palette).
     virtual void Beep() = 0;

@@ -88,6 +88,7 @@ private slots:
         QTest::addColumn<bool>("turned");
         QTest::newRow("cancelled") << QString() << QString() << false;
         QTest::newRow("not a number") << "abc" << "'abc' is not a valid integer value" << false;
+        QTest::newRow("an emptied box") << QStringLiteral("") << "'' is not a valid integer value" << false;
         QTest::newRow("a number") << "30" << QString() << true;
     }
     void rotateOtherChangesNothingUntilAnswered() {

@@ -159,6 +159,7 @@ private slots:
         QTest::newRow("cancelled") << QString() << QString();
         QTest::newRow("not a number") << "abc" << "'abc' is not a valid integer value";
         QTest::newRow("a fraction") << "12.5" << "'12.5' is not a valid integer value";
+        QTest::newRow("OK on an empty box") << QStringLiteral("") << "'' is not a valid integer value";
     }
     void otherAngleAnswers() {
         QFETCH(QString, answer);

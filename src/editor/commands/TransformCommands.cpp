@@ -37,7 +37,7 @@ void Center(TGIFImage& doc, int k) { CenterFrame(doc, k); }
 std::optional<int> AskAngle(CommandContext& c) {
     const QString answer =
         c.Ui().AskText(c.Window().DialogParent(), c.Message(msgRotateTitle), c.Message(msgRotatePrompt), QString());
-    if (answer.isEmpty()) return std::nullopt; // Cancel gives the empty preset back
+    if (answer.isNull()) return std::nullopt; // Cancel gives the null preset back; an emptied box is no number
     bool isNumber = false;
     const int angle = answer.trimmed().toInt(&isNumber);
     if (!isNumber) throw EConvertError(Format("'%s' is not a valid integer value", answer.toUtf8().constData()));
