@@ -258,6 +258,20 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
     if (started_) ShownTextsFollowLanguage();
 }
 
+QStringList Tmain::TextPlacesNotFound() {
+    QStringList missing;
+    const auto check = [&](const char* windowName, const char* object, bool windowOnly) {
+        QWidget* window = FindWindow(this, windowName);
+        if (!window) missing << QString::fromLatin1(windowName);
+        else if (!windowOnly && FindInWindow(window, object).isEmpty())
+            missing << QString::fromLatin1(windowName ? windowName : "main") + u'/' + QString::fromLatin1(object);
+    };
+    for (const Target& t : kTargets) check(t.window, t.object, t.kind == Kind::Window);
+    for (const ListTarget& list : kLists) check(list.window, list.object, false);
+    missing.removeDuplicates();
+    return missing;
+}
+
 void Tmain::ShownTextsFollowLanguage() {
     if (!session_->IsLoading()) SetStatusText(0, Message(msgIdle));
     // The cells' labels again, without moving the strip: frame numbers and the seconds unit.

@@ -147,6 +147,9 @@ public:
     // Reads section `code` of ProgramFolder/language.lng into the captions,
     // hints and lists of all windows and into the message texts.
     void LoadInterfaceTexts(const QString& code);
+    // The places of the language texts that do not exist: "window" or
+    // "window/object" for every row of the loader's tables that finds nothing.
+    QStringList TextPlacesNotFound();
     Topt* OptionsDialog(); // created with the first use, lives as long as the window
     Tpropdlg* FrameFormatDialog(); // the same
     Tnewfrm* NewDialog();  // likewise

@@ -36,6 +36,34 @@ class ResizeTest : public QObject {
     Tresfrm* Dialog(Tmain& w) { return w.findChild<Tresfrm*>(QStringLiteral("resfrm")); }
 
 private slots:
+    // The dialog's OK while a file opens (its progress pumps events) is
+    // refused with a beep: the document being read is not resized under it,
+    // and the file comes in as it is.
+    void okWhileAFileOpensIsRefused() {
+        const QString first = WriteNumberedAnimation(dir_, QStringLiteral("first.gif"), 2);
+        const QString second = WriteAnimation(dir_, QStringLiteral("second.gif"), {{30, 20, clRed, 10}, {30, 20, clBlue, 20}});
+        ScriptedUi ui;
+        auto w = StartWindow({first}, ui);
+        QVERIFY(w);
+        bool pressed = false;
+        auto show = w->Session().Document().OnProgress;
+        w->Session().Document().OnProgress = [&](ProgressStage stage, int percent, const std::string& message) {
+            if (!pressed && w->IsBusy()) {
+                pressed = true;
+                emit w->ResizeDialog()->resizeRequested(true, 64, 48);
+            }
+            show(stage, percent, message);
+        };
+        const int beeps = ui.beeps;
+        w->OpenDocumentFile(second);
+        QVERIFY(pressed);
+        QCOMPARE(ui.beeps, beeps + 1);
+        QCOMPARE(w->Session().Document().LogicalWidth(), 30);
+        QCOMPARE(w->Session().Document().LogicalHeight(), 20);
+        QVERIFY(!w->Session().IsModified());
+        QVERIFY(!w->Session().CanUndo());
+    }
+
     // Frames that patch the screen stay in place: each frame and its position are scaled.
     void resizeAnimationScalesFramesAndPositions() {
         ScriptedUi ui;

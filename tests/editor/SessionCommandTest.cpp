@@ -7,6 +7,7 @@
 #include "document/gif/ErrorTexts.h"
 #include "editor/commands/CommandHandlers.h"
 #include "platform/SystemClipboard.h"
+#include "platform/picture/Picture.h"
 
 #include <QTest>
 
@@ -137,6 +138,25 @@ private slots:
         QVERIFY(f.session.IsModified()); // the delete's
         QVERIFY(f.session.Undo());
         QVERIFY(Frames(f.session.Document()) == afterDelete);
+        ClearSystemClipboard();
+    }
+
+    // Cut puts the current frame on the clipboard and takes it out; one Undo gives it back.
+    void cutTakesTheFrameOut() {
+        FakeContext f;
+        f.session.Open(kRealFile);
+        const auto before = Frames(f.session.Document());
+        f.session.Document().SetCurrentIndex(1);
+        QVERIFY(f.Run(CommandId::Cut));
+        auto expected = before;
+        expected.erase(expected.begin() + 1);
+        QVERIFY(Frames(f.session.Document()) == expected);
+        TPicture pasted;
+        pasted.LoadFromClipboard(ReadSystemClipboard());
+        QVERIFY(!pasted.Empty());
+        QCOMPARE(pasted.Graphic()->Width(), before[1].width);
+        QVERIFY(f.Run(CommandId::Undo));
+        QVERIFY(Frames(f.session.Document()) == before);
         ClearSystemClipboard();
     }
 

@@ -462,7 +462,7 @@ private slots:
         for (int k = 177; k <= 184; ++k) keys << k;
         for (int k : {200, 201, 203, 204, 205, 206}) keys << k;
         for (int k = 211; k <= 250; ++k) keys << k;
-        for (int k = 280; k <= 282; ++k) keys << k;
+        for (int k = 280; k <= 285; ++k) keys << k;
         for (int k : keys) {
             for (const InterfaceTexts* t : {&en, &rus, &ua})
                 QVERIFY2(!t->Text(k).isEmpty(), qPrintable(QString::number(k)));
@@ -471,6 +471,16 @@ private slots:
         QVERIFY(en.Text(176).isEmpty() && rus.Text(176).isEmpty() && ua.Text(176).isEmpty());
         QCOMPARE(rus.Text(20), QStringLiteral("Файл"));
         QCOMPARE(ua.Text(113), QStringLiteral("Мова"));
+    }
+
+    // Every row of the language loader's tables finds its window and its
+    // control: a misspelt name would leave that text in English for good.
+    // Only the windows not built yet are missing.
+    void everyLanguageTextFindsItsPlace() {
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        QCOMPARE(w->TextPlacesNotFound(), QStringList{QStringLiteral("cfrm")}); // the video compression dialog
     }
 
     void associationIsWrittenAndRemoved() {
