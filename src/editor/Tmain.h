@@ -20,6 +20,7 @@
 #include "document/GIFImage.h"
 #include "effects/EffectFilters.h"
 #include "session/DocumentSession.h"
+#include "session/Transaction.h"
 #include "reduction/ColorReduction.h"
 
 #include <QHash>
@@ -310,6 +311,9 @@ private:
     // The dialogs commands open, by id (CommandContext's window services).
     void RegisterDialogs();
     void ShowDialog(DialogId id);
+    // A change that is no row of the table, through the runner; false when
+    // refused or failed (the error is shown over `errorParent`, else the window).
+    bool Change(const ChangeRules& rules, const std::function<void()>& work, QWidget* errorParent = nullptr);
     // The inspector's edits and the Animation dialog's OK: changes without an undo step.
     void EditDocument(const std::function<void()>& work);
 

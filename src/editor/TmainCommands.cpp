@@ -93,11 +93,7 @@ Tpropdlg* Tmain::FrameFormatDialog() {
         // Apply changes the document: refused, like any change, while another
         // one runs. Its undo step was taken when the dialog opened.
         connect(propdlg_, &Tpropdlg::applyRequested, this, [this](bool toAll) {
-            try {
-                RunChange(*context_, {}, [&] { ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll); });
-            } catch (...) {
-                ReportException(&ui_, this, std::current_exception());
-            }
+            Change({}, [&] { ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll); });
         });
     }
     return propdlg_;
@@ -107,11 +103,7 @@ Tresfrm* Tmain::ResizeDialog() {
     if (!resfrm_) {
         resfrm_ = new Tresfrm(this);
         connect(resfrm_, &Tresfrm::resizeRequested, this, [this](bool all, int width, int height) {
-            try {
-                RunChange(*context_, kDialogChange, [&] { ApplyResizeCommand(*context_, all, width, height); });
-            } catch (...) {
-                ReportException(&ui_, this, std::current_exception());
-            }
+            Change(kDialogChange, [&] { ApplyResizeCommand(*context_, all, width, height); });
         });
     }
     return resfrm_;
@@ -123,15 +115,14 @@ TForm1* Tmain::EffectWizard() {
         // The frames are built again inside the change, so nothing else may
         // change the document while they are appended.
         connect(wizard_, &TForm1::confirmed, this, [this] {
-            try {
-                RunChange(*context_, kDialogChange, [&] {
+            Change(
+                kDialogChange,
+                [&] {
                     if (!wizard_->BuildFrames() || !wizard_->WizardAnimation()) return; // stopped or closed
                     AppendEffectFramesCommand(*context_, *wizard_->WizardAnimation());
                     wizard_->Finish();
-                });
-            } catch (...) {
-                ReportException(&ui_, wizard_, std::current_exception());
-            }
+                },
+                wizard_);
         });
         connect(wizard_, &TForm1::failed, this, [this](const QString& message) { ui_.ShowError(wizard_, message); });
     }
@@ -145,11 +136,7 @@ Toptim2* Tmain::ReductionDialog() {
         optim2_->EditorBusy = [this] { return session_->IsBusy() || session_->IsLoading(); };
         optim2_->Beep = [this] { ui_.Beep(); };
         connect(optim2_, &Toptim2::reductionRequested, this, [this](const ReductionRequest& request) {
-            try {
-                RunChange(*context_, kDialogChange, [&] { ApplyReductionCommand(*context_, request); });
-            } catch (...) {
-                ReportException(&ui_, this, std::current_exception());
-            }
+            Change(kDialogChange, [&] { ApplyReductionCommand(*context_, request); });
         });
     }
     return optim2_;

@@ -256,15 +256,20 @@ void Tmain::AfterInspectorEdit() {
     UpdateTitle();
 }
 
-// An inspector edit is a change without an undo step (refused with a beep
-// while other work runs); its error, if any, is shown where it happened.
-void Tmain::EditDocument(const std::function<void()>& work) {
+// A change that is no row of the table (a dialog's OK, a drop, an inspector
+// edit): refused with a beep while other work runs; its error, if any, is
+// shown over the window it came from.
+bool Tmain::Change(const ChangeRules& rules, const std::function<void()>& work, QWidget* errorParent) {
     try {
-        RunChange(*context_, {}, work);
+        return RunChange(*context_, rules, work);
     } catch (...) {
-        ReportException(&ui_, this, std::current_exception());
+        ReportException(&ui_, errorParent ? errorParent : this, std::current_exception());
+        return false;
     }
 }
+
+// An inspector edit is a change without an undo step.
+void Tmain::EditDocument(const std::function<void()>& work) { Change({}, work); }
 
 TGIFFrame& Tmain::CurrentFrame() { return session_->Document().FrameAt(session_->Document().CurrentIndex()); }
 

@@ -70,11 +70,7 @@ Tnewfrm* Tmain::NewDialog() {
         connect(newfrm_, &Tnewfrm::newAnimationChosen, this, &Tmain::NewAnimationChosen);
         // Cancel gives back the animation New put aside.
         connect(newfrm_, &Tnewfrm::cancelled, this, [this] {
-            try {
-                RunChange(*context_, {}, [this] { session_->CancelNewAnimation(); });
-            } catch (...) {
-                ReportException(&ui_, this, std::current_exception());
-            }
+            Change({}, [this] { session_->CancelNewAnimation(); });
             UpdateCommandStates();
         });
     }
@@ -85,15 +81,11 @@ Tnewfrm* Tmain::NewDialog() {
 // modal: by now frames may have been dropped on the empty animation, and
 // those must not count as saved.
 void Tmain::NewAnimationChosen(const NewAnimationSettings& settings) {
-    try {
-        RunChange(*context_, {}, [&] {
-            session_->StartNewAnimation({settings.frameDelayMs, settings.frameDisposal, settings.background},
-                                        settings.loopOn, settings.loopCount);
-            newfrm_->hide();
-        });
-    } catch (...) {
-        ReportException(&ui_, this, std::current_exception());
-    }
+    Change({}, [&] {
+        session_->StartNewAnimation({settings.frameDelayMs, settings.frameDisposal, settings.background},
+                                    settings.loopOn, settings.loopCount);
+        newfrm_->hide();
+    });
     UpdateCommandStates();
 }
 

@@ -320,19 +320,15 @@ void Tmain::dropEvent(QDropEvent* event) {
 // (its save question first), other pictures become frames at the end.
 void Tmain::DropFiles(const QStringList& paths) {
     if (paths.isEmpty()) return;
-    try {
-        // Dropped while a file opens (the drop waited for the event loop): refused with a beep.
-        RunChange(*context_, {}, [&] {
-            if (IsGifFileName(paths.first())) {
-                AskSaveChanges();
-                OpenDocumentFile(paths.first());
-            } else {
-                AddPictureFiles(paths);
-            }
-        });
-    } catch (...) {
-        ReportException(&ui_, this, std::current_exception());
-    }
+    // Dropped while a file opens (the drop waited for the event loop): refused with a beep.
+    Change({}, [&] {
+        if (IsGifFileName(paths.first())) {
+            AskSaveChanges();
+            OpenDocumentFile(paths.first());
+        } else {
+            AddPictureFiles(paths);
+        }
+    });
 }
 
 // Dropped pictures become frames at the end.
