@@ -175,8 +175,9 @@ void Load(TGIFImage& doc, const std::string& path) {
 }
 
 // Why a file that could be read is not intact, or "" when it is: it holds no
-// frame (a file cut short before its first image, for instance), or frames whose
-// data were cut short or ended before their last pixel.
+// frame (a file cut short before its first image, for instance), frames whose
+// data were cut short or ended before their last pixel, or whole frames
+// followed by the description of one more that the data cut off.
 std::string Damage(TGIFImage& doc) {
     if (doc.FrameCount() == 0) return "no frame";
     std::string frames;
@@ -185,7 +186,8 @@ std::string Damage(TGIFImage& doc) {
         if (doc.FrameAt(i).IsDamaged()) {
             frames += (count++ ? ", " : " ") + std::to_string(i);
         }
-    if (count == 0) return "";
+    if (count == 0)
+        return doc.HasDamage() ? "cut short after frame " + std::to_string(doc.FrameCount() - 1) : "";
     return (count == 1 ? "frame" : "frames") + frames + " of " + std::to_string(doc.FrameCount());
 }
 
