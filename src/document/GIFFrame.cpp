@@ -86,6 +86,21 @@ void TGIFFrame::SetTransparencyColor(TColor c) {
     Notify();
 }
 
+int TGIFFrame::TransparentIndex() const {
+    if (transparency_ == clNone || !item_->HasData()) return -1;
+    const GifPalette& palette = item_->palette;
+    if (extensions_)
+        for (auto it = extensions_->rbegin(); it != extensions_->rend(); ++it) {
+            if (it->kind != ekControl) continue;
+            const auto& f = it->FixedPart;
+            if (f.size() >= 6 && (f[1] & gif::kTransparentFlag) && f[4] < palette.count &&
+                palette.ColorAt(f[4]) == transparency_)
+                return f[4];
+            break;
+        }
+    return palette.Find(transparency_);
+}
+
 void TGIFFrame::SetLeftTop(int left, int top) {
     if (leftTop_ == TPoint{left, top}) return;
     leftTop_ = {left, top};
@@ -411,6 +426,8 @@ void TGIFFrame::EncodeFromBitmap() {
 }
 
 void TGIFFrame::SyncGraphicControl() {
+    // Taken before the block is touched: the index the file gave stays while it holds the colour.
+    const int index = TransparentIndex();
     TExtension* control = LastExtension(ekControl);
     if (!control && (delayMs_ > 0 || transparency_ != clNone || disposal_ != 0)) {
         if (!extensions_) extensions_.emplace();
@@ -423,7 +440,6 @@ void TGIFFrame::SyncGraphicControl() {
         uint16_t delay = uint16_t(delayMs_ / 10);
         f[2] = uint8_t(delay);
         f[3] = uint8_t(delay >> 8);
-        int index = item_->palette.Find(transparency_);
         if (index >= 0) {
             f[4] = uint8_t(index);
             f[1] |= 1;

@@ -151,6 +151,18 @@ TEST(GifWriter, EveryFieldAtItsOffsetLowByteFirst) {
     EXPECT_EQ(gif[98], 4) << "minimum code size";
 }
 
+// Entries 1 and 3 hold the same colour and the file makes 3 transparent:
+// written back, 3 stays the transparent one (not the first entry of that
+// colour, which would turn entry 1's pixels see-through and 3's opaque).
+TEST(GifWriter, TheTransparentIndexReadIsWrittenBack) {
+    auto file = GifBuilder().Header("GIF89a", 4, 1, 2).Control(0x05, 10, 3).Image(4, 1, {0, 1, 3, 2}).Trailer().bytes;
+    for (int c = 0; c < 3; ++c) file[size_t(13 + 3 * 3 + c)] = file[size_t(13 + 3 * 1 + c)];
+    TGIFImage doc;
+    doc.ReadGif(file.data(), file.size());
+    EXPECT_EQ(doc.FrameAt(0).TransparentIndex(), 3);
+    EXPECT_EQ(doc.WriteGif(), file);
+}
+
 TEST(GifWriter, CommentLinesAreCutAt255AndEmptyOnesSkipped) {
     TGIFImage doc;
     TBitmap b = FourBit();
