@@ -86,6 +86,21 @@ void TGIFFrame::SetTransparencyColor(TColor c) {
     Notify();
 }
 
+int TGIFFrame::TransparentIndex() const {
+    if (transparency_ == clNone || !item_->HasData()) return -1;
+    const GifPalette& palette = item_->palette;
+    if (extensions_)
+        for (auto it = extensions_->rbegin(); it != extensions_->rend(); ++it) {
+            if (it->kind != ekControl) continue;
+            const auto& f = it->FixedPart;
+            if (f.size() >= 6 && (f[1] & gif::kTransparentFlag) && f[4] < palette.count &&
+                palette.ColorAt(f[4]) == transparency_)
+                return f[4];
+            break;
+        }
+    return palette.Find(transparency_);
+}
+
 void TGIFFrame::SetLeftTop(int left, int top) {
     if (leftTop_ == TPoint{left, top}) return;
     leftTop_ = {left, top};
@@ -245,8 +260,9 @@ void TGIFFrame::CopyBlocks(const TGIFFrame& source) {
 
 namespace {
 // Pixels less than half opaque become fuchsia, the others opaque; false when
-// there were none to key out (the bitmap is then left as it was).
-bool KeyOutTransparentPixels(TBitmap& b) {
+// there were none to key out (the bitmap is then left as it was), unless
+// `evenWithoutAny` asks for the opaque pixels all the same.
+bool KeyOutTransparentPixels(TBitmap& b, bool evenWithoutAny = false) {
     constexpr uint32_t kFuchsia = 0xFFFF00FFu; // BGRA
     std::vector<uint32_t> row(size_t(b.Width()));
     bool any = false;
@@ -254,7 +270,7 @@ bool KeyOutTransparentPixels(TBitmap& b) {
         b.ReadRowBGRA(y, 0, b.Width(), row.data());
         any = std::any_of(row.begin(), row.end(), [](uint32_t p) { return (p >> 24) < 128; });
     }
-    if (!any) return false;
+    if (!any && !evenWithoutAny) return false;
     for (int y = 0; y < b.Height(); ++y) {
         b.ReadRowBGRA(y, 0, b.Width(), row.data());
         for (uint32_t& p : row) p = (p >> 24) < 128 ? kFuchsia : (p | 0xFF000000u);
@@ -284,19 +300,25 @@ void TGIFFrame::CopyFrom(const TGraphic* source) {
         try {
             picture.Assign(source);
         } catch (const EConvertError&) {
-            // Kinds that cannot become a bitmap (icons, metafiles) are drawn onto fuchsia.
+            // Kinds that cannot become a bitmap (icons, metafiles) are drawn
+            // onto see-through fuchsia and keyed out like a picture with alpha.
+            // Drawn onto opaque fuchsia, the anti-aliased edges of a metafile
+            // would be blended with it into pinkish pixels that no longer
+            // match the transparent colour.
             fallback = true;
             picture = TBitmap(source->Width(), source->Height(), PixelFormat::pfDevice);
+            picture.SetAlphaDefined(true);
+            std::vector<uint32_t> clear(size_t(picture.Width()), 0x00FF00FFu);
+            for (int y = 0; y < picture.Height(); ++y) picture.WriteRowBGRA(y, 0, picture.Width(), clear.data());
             TBitmapCanvas canvas(picture);
-            canvas.BrushColor = clFuchsia;
-            canvas.FillRect({0, 0, picture.Width(), picture.Height()});
             canvas.Draw(0, 0, *source);
+            if (!source->Transparent()) picture.SetAlphaDefined(false); // fuchsia where nothing was drawn
         }
     }
     // A picture with an alpha channel (a PNG with transparency) has no
     // transparent colour of its own: its see-through pixels become fuchsia,
     // which becomes the frame's transparent colour, as for an icon.
-    if (!fallback && picture.AlphaDefined() && KeyOutTransparentPixels(picture)) {
+    if (picture.AlphaDefined() && KeyOutTransparentPixels(picture, fallback)) {
         bitmap_ = std::move(picture);
         transparency_ = clFuchsia;
         if (owner_) owner_->FitScreen();
@@ -404,6 +426,8 @@ void TGIFFrame::EncodeFromBitmap() {
 }
 
 void TGIFFrame::SyncGraphicControl() {
+    // Taken before the block is touched: the index the file gave stays while it holds the colour.
+    const int index = TransparentIndex();
     TExtension* control = LastExtension(ekControl);
     if (!control && (delayMs_ > 0 || transparency_ != clNone || disposal_ != 0)) {
         if (!extensions_) extensions_.emplace();
@@ -416,7 +440,6 @@ void TGIFFrame::SyncGraphicControl() {
         uint16_t delay = uint16_t(delayMs_ / 10);
         f[2] = uint8_t(delay);
         f[3] = uint8_t(delay >> 8);
-        int index = item_->palette.Find(transparency_);
         if (index >= 0) {
             f[4] = uint8_t(index);
             f[1] |= 1;

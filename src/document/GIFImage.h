@@ -44,6 +44,11 @@ public:
     void SetDisposalMode(Disposal mode) { SetDisposalMode(uint8_t(mode)); }
     TColor TransparencyColor() const { return transparency_; }
     void SetTransparencyColor(TColor c);
+    // The index of the encoded image's palette whose pixels are transparent:
+    // the one the graphic control names while it still holds the transparency
+    // colour, else the first entry of that colour; -1 without transparency or
+    // an encoded image. Another entry of the same colour stays opaque.
+    int TransparentIndex() const;
     TPoint LeftTop() const { return leftTop_; }
     void SetLeftTop(int left, int top);
 

@@ -204,7 +204,12 @@ struct Parser {
                 Image(block.image);
                 afterImage = true;
                 continue;
-            case gif::BlockKind::Truncated: StreamReadError();
+            case gif::BlockKind::Truncated:
+                // A file cut short, as one cut inside image data: what came
+                // before stays; the blocks waiting for the lost image go with it.
+                doc.cut = true;
+                pending.reset();
+                return;
             case gif::BlockKind::Other:
                 // Zero bytes after an image are padding; anything else there
                 // ends the data quietly, as a trailer would.
@@ -237,7 +242,11 @@ void TGIFImage::ReadGifData(const uint8_t* data, size_t size, bool decodeFirstFr
         Adopt(std::move(parsed));
         throw;
     }
+    const bool cut = parsed.cut;
     Adopt(std::move(parsed));
+    // Data without a whole frame are damaged, as are data cut inside a frame's
+    // description: the editor and korbelt-tool check say so alike.
+    damaged_ = cut || frames_.empty();
     if (!frames_.empty()) {
         currentIndex_ = 0;
         if (decodeFirstFrame) {

@@ -32,10 +32,14 @@ struct ParsedGif {
     bool loopOn = false;
     uint16_t loopCount = 1;
     std::vector<ParsedFrame> frames;
+    // The data end inside an image's descriptor, colour table or code size
+    // byte: the frames before it are whole, the one cut off is not kept.
+    bool cut = false;
 };
 
-// Parses the blocks of GIF data into `out`. On an error, `out` holds what was
-// read before it (whole frames only) and the error propagates. Frames whose
+// Parses the blocks of GIF data into `out`; data that end inside an image
+// block are no error (`cut`). On an error, `out` holds what was read before it
+// (whole frames only) and the error propagates. Frames whose
 // pictures together need more than `maxPixelBytes` (one byte per pixel) are
 // refused with EOutOfMemory.
 void ParseGif(gif::Bytes data, ParsedGif& out, size_t maxPixelBytes);

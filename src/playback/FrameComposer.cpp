@@ -10,8 +10,24 @@ constexpr uint32_t Bgrx(TColor c) {
     return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
 }
 
+// A frame covers the whole screen when it starts at its corner and has its size.
+bool CoversScreen(const TGIFFrame& f, int width, int height) {
+    return f.LeftTop() == TPoint{0, 0} && f.PixelWidth() == width && f.PixelHeight() == height;
+}
+
 TRect FrameRect(const TGIFFrame& f) {
     return Bounds(f.LeftTop().x, f.LeftTop().y, f.PixelWidth(), f.PixelHeight());
+}
+
+// The palette index whose pixels `frame` leaves out, when `picture` (its
+// decoded picture) holds the indices that index belongs to; -1 otherwise.
+int LeftOutIndex(const TGIFFrame& frame, const TBitmap& picture) {
+    const int index = frame.TransparentIndex();
+    if (index < 0 || !picture.IsIndexedStorage()) return -1;
+    const auto& palette = picture.IndexPalette();
+    if (size_t(index) >= palette.size() || ColorOf(palette[size_t(index)]) != ColorToRGB(frame.TransparencyColor()))
+        return -1;
+    return index;
 }
 
 TRect Clip(const TRect& r, int width, int height) {
@@ -35,8 +51,21 @@ int ComposeStartFrame(const TGIFImage& doc, int a) {
     const int w = doc.LogicalWidth(), h = doc.LogicalHeight();
     for (int i = a; i >= 1; --i) {
         const TGIFFrame& f = doc.FrameAt(i);
-        if (f.PixelWidth() != w || f.PixelHeight() != h) continue;
-        if (f.TransparencyColor() == clNone || (f.DisposalMethod() == Disposal::RestoreBackground && i < a)) return i;
+        if (!CoversScreen(f, w, h)) continue;
+        const bool opaque = f.TransparencyColor() == clNone;
+        if (i == a) {
+            if (opaque) return i;
+            continue;
+        }
+        // A frame before `a` counts by what its disposal leaves: a cleared
+        // screen hides everything, a restored one is the picture from before
+        // the frame, which the frames before it still make.
+        switch (f.DisposalMethod()) {
+        case Disposal::RestoreBackground: return i;
+        case Disposal::RestorePrevious: continue;
+        default:
+            if (opaque) return i;
+        }
     }
     return 0;
 }
@@ -65,10 +94,12 @@ void TFrameComposer::Reset() {
     changed_ = {};
 }
 
-void TFrameComposer::Fill(const TRect& rect, TColor c) {
+void TFrameComposer::FillBackground(const TRect& rect) {
     const TRect r = Clip(rect, bitmap_.Width(), bitmap_.Height());
     if (r.IsEmpty()) return;
-    const uint32_t v = Bgrx(c);
+    // The key colour stands for "nothing drawn here": its pixels carry no
+    // alpha, so that a drawn pixel of the same colour stays told apart.
+    const uint32_t v = key_ != clNone ? Bgrx(background_) & 0xFFFFFFu : Bgrx(background_);
     for (int y = r.top; y < r.bottom; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(bitmap_.ScanLine(y));
         std::fill(row + r.left, row + r.right, v);
@@ -76,7 +107,10 @@ void TFrameComposer::Fill(const TRect& rect, TColor c) {
     AddChanged(r);
 }
 
-// The frame at its own position and size, its transparency colour left out.
+// The frame at its own position and size, its transparent pixels left out:
+// those of its transparent index where the picture keeps the indices it was
+// read or encoded with (another entry of the same colour is opaque), else
+// those of its transparency colour.
 void TFrameComposer::DrawFrame(const TGIFFrame& frame) {
     const TBitmap& source = frame.DecodedBitmap();
     if (source.Empty()) return;
@@ -86,13 +120,19 @@ void TFrameComposer::DrawFrame(const TGIFFrame& frame) {
     const int count = r.Width();
     if (row_.size() < size_t(count)) row_.resize(size_t(count));
     const TColor t = frame.TransparencyColor();
+    const int leftOut = LeftOutIndex(frame, source);
+    if (leftOut >= 0 && indices_.size() < size_t(count)) indices_.resize(size_t(count));
     const bool keyed = t != clNone;
     const uint32_t key = Bgrx(ColorToRGB(t)) & 0xFFFFFFu;
     for (int y = r.top; y < r.bottom; ++y) {
         source.ReadRowBGRA(y - at.y, r.left - at.x, count, row_.data());
         auto* out = reinterpret_cast<uint32_t*>(bitmap_.ScanLine(y)) + r.left;
         const uint32_t* in = row_.data();
-        if (!keyed) {
+        if (leftOut >= 0) {
+            source.ReadRowIndices(y - at.y, r.left - at.x, count, indices_.data());
+            for (int x = 0; x < count; ++x)
+                if (indices_[size_t(x)] != leftOut) out[x] = in[x] | 0xFF000000u;
+        } else if (!keyed) {
             for (int x = 0; x < count; ++x) out[x] = in[x] | 0xFF000000u;
         } else {
             for (int x = 0; x < count; ++x)
@@ -116,7 +156,7 @@ const TBitmap& TFrameComposer::Compose(const TGIFImage& doc, int a, bool transpa
         if (continuing) {
             continued_ = true;
             const TGIFFrame& previous = doc.FrameAt(c);
-            if (previous.DisposalMethod() == Disposal::RestoreBackground) Fill(FrameRect(previous), background_);
+            if (previous.DisposalMethod() == Disposal::RestoreBackground) FillBackground(FrameRect(previous));
         } else {
             continued_ = false;
             cachedIndex_ = -1;
@@ -125,13 +165,18 @@ const TBitmap& TFrameComposer::Compose(const TGIFImage& doc, int a, bool transpa
             key_ = start.key;
             bitmap_ = TBitmap(doc.LogicalWidth(), doc.LogicalHeight(), PixelFormat::pfDevice);
             changed_ = {};
-            Fill({0, 0, bitmap_.Width(), bitmap_.Height()}, background_);
+            FillBackground({0, 0, bitmap_.Width(), bitmap_.Height()});
             const int s = ComposeStartFrame(doc, a);
             for (int i = s; i < a; ++i) {
                 const TGIFFrame& f = doc.FrameAt(i);
+                // As stepping sees it: a frame stays unless it clears or restores
+                // (the reserved disposal values stay too).
                 const Disposal mode = f.DisposalMethod();
-                if (mode == Disposal::Undefined || mode == Disposal::Leave) DrawFrame(f);
-                else if (mode == Disposal::RestoreBackground && i > s) Fill(FrameRect(f), background_);
+                if (mode == Disposal::RestoreBackground) {
+                    if (i > s) FillBackground(FrameRect(f));
+                } else if (mode != Disposal::RestorePrevious) {
+                    DrawFrame(f);
+                }
             }
         }
         DrawFrame(doc.FrameAt(a));

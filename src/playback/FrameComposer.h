@@ -14,8 +14,11 @@ class TFrameComposer {
 public:
     // Composes frame `index` of `doc` (an index past the last frame shows the
     // last one). The bitmap has the logical screen's size, 32 bits per pixel,
-    // and stays valid until the next Compose or Reset. With `transparent`, a
-    // picture with a key colour gets it as its transparent colour. Must not be
+    // and stays valid until the next Compose or Reset. Where nothing is drawn
+    // on a picture with a key colour, the pixels hold the key colour with
+    // alpha 0; every drawn pixel has alpha 255, whatever its colour. With
+    // `transparent`, a picture with a key colour gets it as its transparent
+    // colour. Must not be
     // called for an empty document or a logical screen without pixels.
     const TBitmap& Compose(const TGIFImage& doc, int index, bool transparent);
     // Forgets the last picture: the next Compose starts from scratch.
@@ -34,7 +37,7 @@ public:
     TRect TakeChangedRect();
 
 private:
-    void Fill(const TRect& r, TColor c);
+    void FillBackground(const TRect& r);
     void DrawFrame(const TGIFFrame& frame);
     void AddChanged(const TRect& r);
 
@@ -45,6 +48,7 @@ private:
     bool continued_ = false;
     TRect changed_;
     std::vector<uint32_t> row_; // one source row; kept between frames
+    std::vector<uint8_t> indices_; // the same row's palette indices
 };
 
 // The background a new picture of `doc` starts from and its key colour:
@@ -59,7 +63,9 @@ ComposeStart ComposeStartOf(const TGIFImage& doc);
 
 // The frame that composition of frame `a` may start from: the latest frame
 // from `a` down to 1 that covers the whole screen and hides everything before
-// it (no transparency, or cleared to the background before `a`); 0 if none.
+// it: `a` itself when opaque; a frame before `a` when it is cleared to the
+// background, or opaque and left in place (one that restores the previous
+// picture hides nothing); 0 if none.
 int ComposeStartFrame(const TGIFImage& doc, int a);
 
 } // namespace korbelt

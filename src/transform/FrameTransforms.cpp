@@ -125,6 +125,10 @@ int CenteredOffset(int screen, int size) {
 TBitmap TurnedPicture(const TBitmap& source, int angle) {
     if (source.Empty() || source.Width() == 0 || source.Height() == 0)
         throw EInvalidGraphicOperation(stretch_text::kOutOfBounds);
+    // Right angles only move pixels, so any whole turn can be taken off them.
+    // Other angles go to the plane mapper as given: its corners are rounded
+    // from the sine and cosine of that angle, and those of -30 and 330 degrees
+    // are not the same doubles, so reducing first would give another size and grid.
     const int a = ((angle % 360) + 360) % 360;
     if (source.IsIndexedStorage()) {
         IndexPicture p = Unpack(source);
@@ -134,13 +138,13 @@ TBitmap TurnedPicture(const TBitmap& source, int angle) {
             IndexPicture t;
             t.bits = p.bits;
             t.palette = std::move(p.palette);
-            t.pixels = RotateIndexPlane(p.pixels.data(), p.width, p.height, a, uint8_t(white), t.width, t.height);
+            t.pixels = RotateIndexPlane(p.pixels.data(), p.width, p.height, angle, uint8_t(white), t.width, t.height);
             return Pack(t);
         }
         // All 256 indices are in use and none is white: the turn runs on colours.
     }
     TBitmap copy = source, turned;
-    const std::string message = RotateFrameBitmap(copy, turned, a);
+    const std::string message = RotateFrameBitmap(copy, turned, a % 90 == 0 ? a : angle);
     if (!message.empty()) throw EInvalidGraphicOperation(message);
     return turned;
 }

@@ -1,15 +1,17 @@
 // korbelt-tool compose against the composed frames the GIF test suite
 // expects after each frame of its animations (alpha included).
-#include "app/tool/ToolCommands.h"
+#include "ToolRuns.h"
 #include "support/TempDir.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 using namespace korbelt;
+using test::DifferingPixels;
+using test::RunTool;
+using Result = test::ToolResult;
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,28 +20,6 @@ const fs::path kSuite = fs::path(KORBELT_TESTDATA_DIR) / "gif-test-suite";
 
 QImage Load(const fs::path& path) {
     return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_ARGB32);
-}
-
-// Pixels that differ: both transparent counts as equal whatever colour the
-// transparent pixels carry.
-int DifferingPixels(const QImage& ours, const QImage& expected) {
-    int count = 0;
-    for (int y = 0; y < expected.height(); ++y)
-        for (int x = 0; x < expected.width(); ++x) {
-            const QRgb a = ours.pixel(x, y), b = expected.pixel(x, y);
-            if (a != b && !(qAlpha(a) == 0 && qAlpha(b) == 0)) ++count;
-        }
-    return count;
-}
-
-struct Result {
-    int code;
-    std::string out, err;
-};
-Result RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = tool::Run(args, out, err);
-    return {code, out.str(), err.str()};
 }
 
 } // namespace

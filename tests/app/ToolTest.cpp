@@ -1,5 +1,7 @@
+#include "ToolRuns.h"
 #include "app/tool/ToolCommands.h"
 #include "document/GIFImage.h"
+#include "document/gif/BlockScanner.h"
 #include "platform/picture/Picture.h"
 #include "support/TempDir.h"
 
@@ -10,21 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 using namespace korbelt;
 namespace fs = std::filesystem;
 
 namespace {
-struct Result {
-    int code;
-    std::string out, err;
-};
-Result RunTool(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = tool::Run(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using Result = test::ToolResult;
+using test::RunTool;
 const std::string kData = KORBELT_TESTDATA_DIR;
 
 using test::TempDir;
@@ -110,6 +104,15 @@ TEST(Tool, CheckVerdictsAndExitCodes) {
     // Codes at minimum code size 2: 4 clear, 5 end, 0..3 pixels.
     const std::string onlyHeader = Write(dir, "header.gif", {'G', 'I', 'F', '8', '9', 'a'});
     const std::string cutInTable = Write(dir, "cut.gif", {welcome.begin(), welcome.begin() + 100});
+    // Cut inside the description (position and size) of the third image: two whole frames.
+    const size_t third = [&] {
+        std::vector<size_t> images;
+        gif::BlockScanner scanner(welcome);
+        for (gif::Block b = scanner.Next(); b.kind != gif::BlockKind::End; b = scanner.Next())
+            if (b.kind == gif::BlockKind::Image) images.push_back(b.offset);
+        return images.at(2);
+    }();
+    const std::string cutInDescriptor = Write(dir, "cut3.gif", {welcome.begin(), welcome.begin() + long(third) + 6});
     const std::string endCodeEarly = Write(dir, "early.gif", OneImageGif(3, 2, {4, 1, 5}));
     const std::string blocksEndEarly = Write(dir, "short.gif", OneImageGif(3, 2, {4, 1, 1}));
     const std::string allButEndCode = Write(dir, "noend.gif", OneImageGif(3, 1, {4, 1, 1, 1}, true));
@@ -130,6 +133,7 @@ TEST(Tool, CheckVerdictsAndExitCodes) {
         {{kData + "/no-such-file.gif"}, 2, "cannot be read: Cannot open file \"" + kData + "/no-such-file.gif\""},
         {{onlyHeader}, 1, "damaged (no frame)"},
         {{cutInTable}, 1, "damaged (no frame)"},
+        {{cutInDescriptor}, 1, "damaged (cut short after frame 1)"},
         {{endCodeEarly}, 1, "damaged (frame 0 of 1)"},
         {{blocksEndEarly}, 1, "damaged (frame 0 of 1)"},
         {{allButEndCode}, 0, "intact"},

@@ -2,9 +2,11 @@
 // whether it is written with the global colour table.
 #include "GifBuilder.h"
 #include "document/GIFImage.h"
+#include "platform/picture/Metafile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 using namespace korbelt;
@@ -235,4 +237,47 @@ TEST(FramePicture, aNewPictureOnTheGlobalTableStaysOnIt) {
     const TBitmap red = Solid(4, 2, clRed);
     doc.PutFramePicture(0, red);
     EXPECT_FALSE(doc.UsesGlobalTable(0)) << "other colours need a table of their own";
+}
+
+// A metafile inserted as a frame: Inkscape's export of a 160 x 120 drawing on
+// a full-page background, in a frame rounded up to 162 x 121, so the
+// background ends part-way through a column and a row. Those pixels are
+// either the drawing's own colour (covered half or more) or see-through
+// (less), never the drawing mixed with the fuchsia that stands for
+// see-through.
+TEST(FramePicture, anInsertedMetafileHasNoKeyColourMixedIntoItsEdges) {
+    TMetafile emf;
+    emf.LoadFromFile("tests/data/formats/metafile/shapes.emf");
+    ASSERT_EQ(emf.Width(), 162);
+    ASSERT_EQ(emf.Height(), 121);
+    TGIFImage doc;
+    const TGIFFrame& frame = doc.FrameAt(doc.AppendFrame(&emf));
+    ASSERT_EQ(frame.TransparencyColor(), clFuchsia);
+    const TBitmap& picture = frame.DecodedBitmap();
+    // The drawing with its coverage as alpha, taken apart from any canvas.
+    const TBitmap covered = emf.Render(162, 121);
+    ASSERT_TRUE(covered.AlphaDefined());
+    int partly = 0;
+    for (int y = 0; y < 121; ++y)
+        for (int x = 0; x < 162; ++x) {
+            uint32_t p = 0;
+            covered.ReadRowBGRA(y, x, 1, &p);
+            const uint32_t alpha = p >> 24;
+            partly += alpha > 0 && alpha < 255;
+            const TColor expected = alpha < 128 ? clFuchsia : RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
+            ASSERT_EQ(picture.Pixel(x, y), expected) << x << ", " << y << " (alpha " << alpha << ")";
+        }
+    EXPECT_GT(partly, 100) << "the edges are anti-aliased";
+    // Along the right edge of the background: its colour (to a level or two,
+    // from the partly covered pixels' premultiplied form) or see-through.
+    const TColor background = RGB(0xF4, 0xF0, 0xE0);
+    const auto near = [](TColor a, TColor b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) <= 2 && std::abs(GetGValue(a) - GetGValue(b)) <= 2 &&
+               std::abs(GetBValue(a) - GetBValue(b)) <= 2;
+    };
+    for (int y = 0; y < 119; ++y)
+        for (int x : {159, 160, 161}) {
+            const TColor c = picture.Pixel(x, y);
+            EXPECT_TRUE(near(c, background) || c == clFuchsia) << x << ", " << y;
+        }
 }

@@ -1,6 +1,7 @@
 #include "GifBuilder.h"
 #include "LzwTestSupport.h"
 #include "document/GIFImage.h"
+#include "document/gif/BlockScanner.h"
 #include "platform/Errors.h"
 #include "support/Errors.h"
 #include "support/GifFiles.h"
@@ -36,11 +37,12 @@ TEST(GifReader, ErrorsOfTheStructure) {
         {"not a GIF", GifBuilder().Text("PNG89a....").bytes, "Неизвестная версия изображения GIF"},
         {"unknown version", GifBuilder().Header("GIF90a").Trailer().bytes, "Неизвестная версия изображения GIF"},
         {"stray byte before any image", GifBuilder().Header().Raw({0x55, 0x3B}).bytes, "Stream read error"},
-        {"descriptor cut off", GifBuilder().Header().Raw({0x2C, 0, 0, 4}).bytes, "Stream read error"},
+        // Data cut inside an image block are a file cut short, not a wrong one.
+        {"descriptor cut off", GifBuilder().Header().Raw({0x2C, 0, 0, 4}).bytes, "(no error)"},
         {"local table cut off", GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0x81, 1, 2}).bytes,
-         "Stream read error"},
+         "(no error)"},
         {"min code size missing", GifBuilder().Header().Raw({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0}).bytes,
-         "Stream read error"},
+         "(no error)"},
         {"empty file", {}, "(no error)"},
         {"lower-case signature, upper-case version", GifBuilder().Header("gif89A").Trailer().bytes, "(no error)"},
     };
@@ -48,7 +50,7 @@ TEST(GifReader, ErrorsOfTheStructure) {
 }
 
 TEST(GifReader, FramesReadBeforeAnErrorStay) {
-    auto bytes = GifBuilder().Header().Image(4, 2, kPixels8).Raw({0x2C, 0, 0, 4}).bytes;
+    auto bytes = GifBuilder().Header().Image(4, 2, kPixels8).Comment({"x"}).Raw({0x55, 0x3B}).bytes;
     TGIFImage doc;
     EXPECT_THROW(doc.ReadGif(bytes.data(), bytes.size()), EReadError);
     EXPECT_EQ(doc.FrameCount(), 1);
@@ -206,6 +208,55 @@ TEST(GifReader, DataCutInsideASubBlockOpenDamaged) {
     TBitmap& b = doc.FrameAt(0).DecodedBitmap();
     for (int x = 0; x < 100; ++x) EXPECT_EQ(b.Pixel(x, 0), Entry(pixels[size_t(x)])) << x;
     EXPECT_EQ(b.Pixel(99, 99), Entry(0));
+}
+
+// A real file cut inside the description of frame k (its position and size,
+// its local table, the code size byte): frames 0 .. k-1
+// open whole, with the pixels the whole file gives them; the document is
+// damaged. Cut before frame 0 (after the screen), nothing but the header is
+// read, and that is damaged too.
+TEST(GifReader, AFileCutInsideAnImageDescriptionOpensItsWholeFrames) {
+    const std::vector<uint8_t> file = korbelt::test::ReadFile(korbelt::test::TestDataDir() / "giflib/pic/welcome2.gif");
+    TGIFImage whole;
+    whole.ReadGif(file.data(), file.size());
+    whole.DecodeFrames();
+    ASSERT_FALSE(whole.HasDamage());
+    std::vector<size_t> images; // where each image block starts
+    std::vector<size_t> ends;   // where its description ends (after the code size byte)
+    gif::BlockScanner scanner(file);
+    for (gif::Block b = scanner.Next(); b.kind != gif::BlockKind::End; b = scanner.Next())
+        if (b.kind == gif::BlockKind::Image) {
+            images.push_back(b.offset);
+            ends.push_back(size_t(b.image.data.data() - file.data()) + 1);
+        }
+    ASSERT_GE(images.size(), 3u);
+    ASSERT_GT(ends[1] - images[1], 10u) << "frame 1 has a local table to cut into";
+    for (size_t k : {size_t(0), size_t(1), images.size() - 1}) {
+        // (A separator alone at the very end is a lone last byte, which the scanner counts as no block.)
+        for (size_t cut : {images[k] + 2, images[k] + 5, images[k] + 9, images[k] + 10, ends[k] - 4, ends[k] - 1}) {
+            SCOPED_TRACE(testing::Message() << "frame " << k << ", " << cut - images[k] << " bytes of its description");
+            TGIFImage doc;
+            ASSERT_NO_THROW(doc.ReadGif(file.data(), cut));
+            doc.DecodeFrames();
+            ASSERT_EQ(doc.FrameCount(), int(k));
+            EXPECT_TRUE(doc.HasDamage());
+            EXPECT_EQ(doc.CurrentIndex(), k == 0 ? -1 : 0);
+            for (int i = 0; i < doc.FrameCount(); ++i) {
+                EXPECT_FALSE(doc.FrameAt(i).IsDamaged()) << i;
+                const TBitmap& got = doc.FrameAt(i).DecodedBitmap();
+                const TBitmap& want = whole.FrameAt(i).DecodedBitmap();
+                ASSERT_EQ(got.Width(), want.Width());
+                ASSERT_EQ(got.Height(), want.Height());
+                for (int y = 0; y < want.Height(); ++y)
+                    for (int x = 0; x < want.Width(); ++x) ASSERT_EQ(got.Pixel(x, y), want.Pixel(x, y)) << i;
+            }
+        }
+    }
+    // Up to the end of the screen description and its table: no frame, damaged.
+    TGIFImage header;
+    header.ReadGif(file.data(), images[0]);
+    EXPECT_EQ(header.FrameCount(), 0);
+    EXPECT_TRUE(header.HasDamage());
 }
 
 TEST(GifReader, InterlacedSingleRow) {

@@ -118,6 +118,51 @@ TEST(GifWriter, DelayTransparencyAndDisposalBecomeTheGraphicControlBlock) {
     }
 }
 
+// Every number the writer puts into the file, each chosen so that its two
+// bytes differ (a swapped pair shows), at the offsets the format gives them:
+// header 6 bytes, screen descriptor 7, global table 16 x 3, looping block 19,
+// graphic control 8, image descriptor 10.
+TEST(GifWriter, EveryFieldAtItsOffsetLowByteFirst) {
+    TGIFImage doc;
+    TBitmap first = FourBit(3, 2), second = FourBit(2, 2);
+    doc.AppendFrame(&first);
+    doc.AppendFrame(&second);
+    TGIFFrame& f = doc.FrameAt(0);
+    f.SetLeftTop(0x0105, 0x0207); // the screen fits the frames: 0x0108 x 0x0209
+    f.SetDelayMs(2590);           // 259 hundredths: 0x0103
+    f.SetDisposalMode(2);
+    f.SetTransparencyColor(ColorOf(first.Palette()[11]));
+    doc.SetLoopOn(true);
+    doc.SetLoopCount(0x0102);
+    doc.SetBackgroundColor(ColorOf(first.Palette()[7]));
+    const std::vector<uint8_t> gif = doc.WriteGif();
+    const auto at = [&](size_t offset, std::vector<uint8_t> expected) {
+        ASSERT_LE(offset + expected.size(), gif.size());
+        EXPECT_EQ(std::vector<uint8_t>(gif.begin() + long(offset), gif.begin() + long(offset + expected.size())), expected)
+            << "at offset " << offset;
+    };
+    at(0, {'G', 'I', 'F', '8', '9', 'a'});
+    at(6, {0x08, 0x01, 0x09, 0x02}); // logical width and height
+    at(10, {0xB3, 7, 0});            // a global table of 16 entries, background entry 7, no aspect
+    at(13, {0, 0, 255, 16, 1, 254}); // entries 0 and 1 (red, green, blue)
+    at(61, {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0x02, 0x01, 0});
+    at(80, {0x21, 0xF9, 4, 0x09, 0x03, 0x01, 11, 0}); // restore background, transparent; delay; index 11
+    at(88, {0x2C, 0x05, 0x01, 0x07, 0x02, 0x03, 0x00, 0x02, 0x00, 0x00}); // position, size, global table
+    EXPECT_EQ(gif[98], 4) << "minimum code size";
+}
+
+// Entries 1 and 3 hold the same colour and the file makes 3 transparent:
+// written back, 3 stays the transparent one (not the first entry of that
+// colour, which would turn entry 1's pixels see-through and 3's opaque).
+TEST(GifWriter, TheTransparentIndexReadIsWrittenBack) {
+    auto file = GifBuilder().Header("GIF89a", 4, 1, 2).Control(0x05, 10, 3).Image(4, 1, {0, 1, 3, 2}).Trailer().bytes;
+    for (int c = 0; c < 3; ++c) file[size_t(13 + 3 * 3 + c)] = file[size_t(13 + 3 * 1 + c)];
+    TGIFImage doc;
+    doc.ReadGif(file.data(), file.size());
+    EXPECT_EQ(doc.FrameAt(0).TransparentIndex(), 3);
+    EXPECT_EQ(doc.WriteGif(), file);
+}
+
 TEST(GifWriter, CommentLinesAreCutAt255AndEmptyOnesSkipped) {
     TGIFImage doc;
     TBitmap b = FourBit();

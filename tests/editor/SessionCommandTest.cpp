@@ -4,11 +4,14 @@
 #include "FakeContext.h"
 
 #include "document/GIFImage.h"
+#include "document/gif/BlockScanner.h"
 #include "document/gif/ErrorTexts.h"
 #include "editor/commands/CommandHandlers.h"
 #include "platform/SystemClipboard.h"
 #include "platform/picture/Picture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdint>
@@ -53,6 +56,48 @@ void Resize(FakeContext& f, int width, int height) {
 class SessionCommandTest : public QObject {
     Q_OBJECT
 private slots:
+    // A file cut short inside an image's description opens with the frames
+    // before it, as a damaged file: unsaved, and no longer named (Save as
+    // proposes the name). A file that ends before its first image opens the
+    // same way, empty, as korbelt-tool check calls it damaged.
+    void aFileCutShortOpensItsWholeFramesAsDamaged_data() {
+        QTest::addColumn<int>("image"); // the image the cut falls in
+        QTest::addColumn<int>("into");  // bytes of its block kept
+        QTest::newRow("header and screen only") << 0 << 0;
+        QTest::newRow("inside the first image's description") << 0 << 5;
+        QTest::newRow("inside the third image's description") << 2 << 7;
+    }
+    void aFileCutShortOpensItsWholeFramesAsDamaged() {
+        QFETCH(int, image);
+        QFETCH(int, into);
+        QFile in(kRealFile);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray file = in.readAll();
+        std::vector<size_t> images;
+        const gif::Bytes bytes(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()));
+        gif::BlockScanner scanner(bytes);
+        for (gif::Block b = scanner.Next(); b.kind != gif::BlockKind::End; b = scanner.Next())
+            if (b.kind == gif::BlockKind::Image) images.push_back(b.offset);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.gif"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.left(qsizetype(images.at(size_t(image)) + size_t(into))));
+        out.close();
+
+        FakeContext whole;
+        whole.session.Open(kRealFile);
+        FakeContext f;
+        const DocumentSession::OpenResult result = f.session.Open(path);
+        QVERIFY(result.damaged);
+        QCOMPARE(result.framesRead, image);
+        std::vector<FrameBytes> expected = Frames(whole.session.Document());
+        expected.resize(size_t(image));
+        QVERIFY(Frames(f.session.Document()) == expected);
+        QVERIFY(f.session.IsModified());
+        QVERIFY(f.session.CurrentFileName().isEmpty());
+    }
+
     // Esc during a command over every frame gives the document back as it
     // was, with its modified flag. One level keeps the snapshot as the undo
     // step, as it always did; more levels keep no step that changed nothing.

@@ -1,6 +1,7 @@
 // Composing the picture a player shows: positions, transparency, disposal,
 // the key colour, the start frame and sequential reuse.
 #include "playback/FrameComposer.h"
+#include "document/GifBuilder.h"
 #include "support/GifFiles.h"
 
 #include "platform/picture/Canvas.h"
@@ -154,12 +155,74 @@ TEST(Composer, startFrameIsTheLatestFrameThatHidesAllBefore) {
         {"a transparent full frame does not hide", {{10, 10, clRed}, {10, 10, clBlue, 0, 0, 0, kGreen}, {4, 4, clBlue}}, 2, 0},
         {"unless it is cleared before a", {{10, 10, clRed}, {10, 10, clBlue, 0, 0, 2, kGreen}, {4, 4, clBlue}}, 2, 1},
         {"a cleared frame is no start for itself", {{10, 10, clRed}, {4, 4, clBlue}, {10, 10, clBlue, 0, 0, 2, kGreen}}, 2, 0},
+        {"an opaque frame that restores the previous picture hides nothing", {{10, 10, clRed}, {10, 10, clBlue, 0, 0, 3}, {4, 4, clBlue}}, 2, 0},
+        {"the frame before it does", {{10, 10, clRed}, {10, 10, kGreen}, {10, 10, clBlue, 0, 0, 3}, {4, 4, clBlue}}, 3, 1},
+        {"but it starts itself", {{10, 10, clRed}, {4, 4, clBlue}, {10, 10, clBlue, 0, 0, 3}}, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TGIFImage doc;
         Build(doc, c.frames);
         EXPECT_EQ(ComposeStartFrame(doc, c.a), c.expected);
+    }
+}
+
+// An opaque full-screen frame that restores the previous picture leaves the
+// picture before it for the next frame: red, not the window colour.
+TEST(Composer, aFullScreenFrameRestoringThePreviousPictureLeavesThatPicture) {
+    TGIFImage doc;
+    Build(doc, {{10, 10, clRed}, {10, 10, clBlue, 0, 0, 3}, {2, 2, clBlack, 4, 4}});
+    TFrameComposer stepping, fresh;
+    stepping.Compose(doc, 0, true);
+    EXPECT_EQ(stepping.Compose(doc, 1, true).Pixel(0, 0), clBlue);
+    EXPECT_EQ(stepping.Compose(doc, 2, true).Pixel(0, 0), clRed);
+    EXPECT_EQ(fresh.Compose(doc, 2, true).Pixel(0, 0), clRed);
+    EXPECT_EQ(fresh.Compose(doc, 2, true).Pixel(4, 4), clBlack);
+}
+
+// A frame made transparent by its palette index: entries 1 and 3 hold the same
+// colour and only 3 is transparent. Entry 1 is drawn, as any colour; entry 3
+// leaves what lies beneath. With the key colour of the picture (frame 0's),
+// the drawn pixels of that colour keep their alpha and the others have none.
+TEST(Composer, theTransparentIndexNotItsColourIsLeftOut) {
+    constexpr uint8_t kRed[3] = {0xD0, 0x20, 0x20}, kKey[3] = {0x30, 0xA0, 0x50};
+    constexpr TColor key = RGB(0x30, 0xA0, 0x50), red = RGB(0xD0, 0x20, 0x20);
+    // Frame 0 (4 x 2, entries 0 1 3 0 / 3 3 1 0), transparent by entry 3 when
+    // `keyedFirst`; frame 1 (entries 1 3 at the top left), transparent by 3.
+    const auto read = [&](TGIFImage& doc, bool keyedFirst) {
+        auto gif = test::GifBuilder().Header("GIF89a", 4, 2, 2).bytes;
+        const uint8_t* colours[4] = {kRed, kKey, kRed, kKey};
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c) gif[size_t(13 + 3 * i + c)] = colours[i][c];
+        test::GifBuilder more;
+        if (keyedFirst) more.Control(0x05, 10, 3);
+        more.Image(4, 2, {0, 1, 3, 0, 3, 3, 1, 0}).Control(0x05, 10, 3).Image(2, 1, {1, 3}, 0, 0, 0).Trailer();
+        gif.insert(gif.end(), more.bytes.begin(), more.bytes.end());
+        doc.ReadGif(gif.data(), gif.size());
+    };
+    TGIFImage opaqueFirst, keyedFirst;
+    read(opaqueFirst, false);
+    read(keyedFirst, true);
+    {
+        // Frame 0 opaque: no key; frame 1's entry 1 covers, its entry 3 shows frame 0.
+        TFrameComposer composer;
+        const TBitmap& picture = composer.Compose(opaqueFirst, 1, true);
+        EXPECT_EQ(composer.KeyColor(), clNone);
+        EXPECT_EQ(picture.Pixel(0, 0), key);
+        EXPECT_EQ(picture.Pixel(1, 0), key); // frame 0's entry 1 beneath entry 3
+    }
+    {
+        // Frame 0 transparent by entry 3: the key colour is the colour of entries 1 and 3.
+        TFrameComposer composer;
+        const TBitmap& picture = composer.Compose(keyedFirst, 0, true);
+        EXPECT_EQ(composer.KeyColor(), key);
+        const auto alpha = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(picture.ConstScanLine(y))[x] >> 24; };
+        EXPECT_EQ(std::vector<uint32_t>({alpha(0, 0), alpha(1, 0), alpha(2, 0), alpha(3, 0)}),
+                  std::vector<uint32_t>({255, 255, 0, 255}));
+        EXPECT_EQ(std::vector<uint32_t>({alpha(0, 1), alpha(1, 1), alpha(2, 1), alpha(3, 1)}),
+                  std::vector<uint32_t>({0, 0, 255, 255}));
+        EXPECT_EQ(picture.Pixel(1, 0), key);
+        EXPECT_EQ(picture.Pixel(0, 0), red);
     }
 }
 

@@ -175,8 +175,9 @@ void Load(TGIFImage& doc, const std::string& path) {
 }
 
 // Why a file that could be read is not intact, or "" when it is: it holds no
-// frame (a file cut short before its first image, for instance), or frames whose
-// data were cut short or ended before their last pixel.
+// frame (a file cut short before its first image, for instance), frames whose
+// data were cut short or ended before their last pixel, or whole frames
+// followed by the description of one more that the data cut off.
 std::string Damage(TGIFImage& doc) {
     if (doc.FrameCount() == 0) return "no frame";
     std::string frames;
@@ -185,7 +186,8 @@ std::string Damage(TGIFImage& doc) {
         if (doc.FrameAt(i).IsDamaged()) {
             frames += (count++ ? ", " : " ") + std::to_string(i);
         }
-    if (count == 0) return "";
+    if (count == 0)
+        return doc.HasDamage() ? "cut short after frame " + std::to_string(doc.FrameCount() - 1) : "";
     return (count == 1 ? "frame" : "frames") + frames + " of " + std::to_string(doc.FrameCount());
 }
 
@@ -257,9 +259,9 @@ int Frames(const std::string& path, const std::string& dir) {
 constexpr int kFastPngQuality = 80;
 
 // What the player shows, frame after frame, as it plays from the first frame:
-// each picture continues the one before, as on the screen. The key colour
-// (the transparency colour of the frame the player starts on) becomes
-// transparent pixels.
+// each picture continues the one before, as on the screen. Where the key
+// colour (the transparency colour of the frame the player starts on) shows,
+// the pixels are transparent; drawn pixels of that colour stay opaque.
 int Compose(const std::string& path, const std::string& dir) {
     TGIFImage doc;
     Load(doc, path);
@@ -276,15 +278,13 @@ int Compose(const std::string& path, const std::string& dir) {
     QImage image(doc.LogicalWidth(), doc.LogicalHeight(), keyed ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int i = 0; i < doc.FrameCount(); ++i) {
         const TBitmap& picture = composer.Compose(doc, i, true);
-        const TColor keyColor = composer.KeyColor();
-        const uint32_t key = keyColor == clNone ? 0xFFFFFFFFu
-                                                : (uint32_t(GetRValue(keyColor)) << 16) |
-                                                      (uint32_t(GetGValue(keyColor)) << 8) | GetBValue(keyColor);
         const int width = picture.Width(), height = picture.Height();
+        // The composer leaves the alpha off where nothing is drawn: that, not
+        // the colour, tells the transparent pixels.
         for (int y = 0; y < height; ++y) {
             const auto* in = reinterpret_cast<const uint32_t*>(picture.ConstScanLine(y));
             auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) out[x] = (in[x] & 0xFFFFFFu) == key ? 0u : in[x] | 0xFF000000u;
+            for (int x = 0; x < width; ++x) out[x] = keyed && (in[x] >> 24) == 0 ? 0u : in[x] | 0xFF000000u;
         }
         char name[32];
         std::snprintf(name, sizeof name, "/%04d.png", i);

@@ -97,6 +97,10 @@ void TBitmapCanvas::BlendBitmap(int x, int y, const TBitmap& source) {
     const int y0 = std::max(y, 0), y1 = std::min(y + source.Height(), target_.Height());
     if (x0 >= x1 || y0 >= y1) return;
     const size_t n = size_t(x1 - x0);
+    // A target with alpha of its own is covered as far as the source covers
+    // it: over a see-through pixel a partly covered one keeps its own colour
+    // and its alpha, never mixed with the colour beneath.
+    const bool seeThroughTarget = target_.AlphaDefined() && target_.BitsPerPixel() == 32;
     std::vector<uint32_t> src(n), dst(n);
     for (int row = y0; row < y1; ++row) {
         source.ReadRowBGRA(row - y, x0 - x, int(n), src.data());
@@ -104,14 +108,16 @@ void TBitmapCanvas::BlendBitmap(int x, int y, const TBitmap& source) {
         for (size_t i = 0; i < n; ++i) {
             const uint32_t s = src[i], a = s >> 24;
             if (a == 0) continue;
-            if (a == 255) {
+            const uint32_t d = dst[i], da = seeThroughTarget ? d >> 24 : 255;
+            if (a == 255 || da == 0) {
                 dst[i] = s;
                 continue;
             }
-            const uint32_t d = dst[i];
-            uint32_t out = 0xFF000000u;
+            // Weights in 255ths of 255ths: the source a * 255, what shows of the target da * (255 - a).
+            const uint32_t ws = a * 255, wd = da * (255 - a), total = ws + wd;
+            uint32_t out = ((total + 127) / 255) << 24;
             for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t c = (((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 127) / 255;
+                const uint32_t c = (((s >> shift) & 0xFF) * ws + ((d >> shift) & 0xFF) * wd + total / 2) / total;
                 out |= c << shift;
             }
             dst[i] = out;

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include <cstring>
 #include <mutex>
 
 namespace korbelt {
@@ -128,17 +127,16 @@ void TGIFPlayer::UpdateShown() {
     shownKeyed_ = keyed;
     shownIndex_ = composer.CachedIndex();
     if (changed.IsEmpty()) return;
-    const uint32_t key = keyed ? (uint32_t(GetRValue(composer.KeyColor())) << 16) |
-                                     (uint32_t(GetGValue(composer.KeyColor())) << 8) | GetBValue(composer.KeyColor())
-                               : 0;
+    // Where nothing is drawn the composed picture has the key colour with alpha
+    // 0; a drawn pixel of that colour has alpha 255 and stays.
     const int count = changed.Width();
     for (int y = changed.top; y < changed.bottom; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(picture->ConstScanLine(y)) + changed.left;
         auto* out = reinterpret_cast<uint32_t*>(shown_.scanLine(y)) + changed.left;
         if (!keyed) {
-            std::memcpy(out, in, size_t(count) * 4);
+            for (int x = 0; x < count; ++x) out[x] = in[x] | 0xFF000000u;
         } else {
-            for (int x = 0; x < count; ++x) out[x] = (in[x] & 0xFFFFFFu) == key ? 0u : in[x];
+            for (int x = 0; x < count; ++x) out[x] = (in[x] >> 24) == 0 ? 0u : in[x];
         }
     }
 }

@@ -4,7 +4,8 @@ the C++ engines: every engine keeps one full error array of the picture (no
 guard cells, no rotating rows, no carried terms) and simply adds each kernel
 term to the pixel it names, dropping the terms that fall outside the picture.
 
-Prints C++ table rows for tests/reduction/DitherEngineTest.cpp:
+Prints C++ table rows for tests/reduction/DitherEngineTest.cpp (the 7 x 5
+gradient, the 16 x 12 speckled picture, the one-pixel column):
     python3 tests/reduction/reference/dither_reference.py
 """
 # Python's // rounds down; div_toward_zero below is the C++ division the
@@ -38,6 +39,17 @@ def gradient():
     """The 7 x 5 fixture: red grows to the right, green downwards, blue along the diagonal."""
     return [[((x * 255) // (WIDTH - 1), (y * 255) // (HEIGHT - 1), ((x + y) * 255) // (WIDTH + HEIGHT - 2))
              for x in range(WIDTH)] for y in range(HEIGHT)]
+
+
+def speckled():
+    """The 16 x 12 fixture: every channel a different scramble of the position,
+    kept between 20 and 235, so the errors left behind are of both signs and
+    of every size, and every kernel term, three rows down and three places
+    aside among them, moves some pixel to another entry."""
+    return [[((x * 73 + y * 151 + x * y * 19) % 216 + 20,
+              (x * 131 + y * 47 + (x ^ y) * 29) % 216 + 20,
+              (x * 17 + y * 101 + x * x * 7 + y * y * 3) % 216 + 20)
+             for x in range(16)] for y in range(12)]
 
 
 def column():
@@ -114,6 +126,14 @@ def main():
             rows = dither(gradient(), kernel, divisor, lookup)
             text = ", ".join("{" + ", ".join(str(i) for i in row) + "}" for row in rows)
             print(f"    {{{palette}, {name}, {{{text}}}}},")
+    print()
+    print("    // speckled 16 x 12: indices as two hex digits each, top row first")
+    for palette in ("rdSystemGray", "rdWeb"):
+        for name, (kernel, divisor) in KERNELS.items():
+            lookup = {"rdSystemGray": FourGray(), "rdWeb": web}[palette]
+            rows = dither(speckled(), kernel, divisor, lookup)
+            text = "".join("%02X" % i for row in rows for i in row)
+            print(f'    {{{palette}, {name}, "{text}"}},')
     print()
     print("    // one pixel wide, monochrome")
     for name, (kernel, divisor) in KERNELS.items():
