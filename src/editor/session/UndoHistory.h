@@ -24,7 +24,7 @@ struct UndoStep {
     std::unique_ptr<TGIFImage> state;
     // The names the document had, when the step changed them (Paste as new
     // leaves its file): going back gives them back too.
-    std::optional<FileNames> names;
+    std::optional<FileNames> names{};
     // The step threw away edits of a document that now equals its file
     // (Return): it may be undone although the document is not modified.
     bool evenWhenUnmodified = false;
