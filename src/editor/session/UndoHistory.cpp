@@ -30,7 +30,8 @@ size_t BytesNotIn(const TGIFImage& state, const ItemSet& shared, ItemSet& counte
 
 UndoStep PopNewest(std::deque<UndoStep>& steps) {
     if (steps.empty()) return {};
-    UndoStep step = std::move(steps.back());
+    UndoStep step;
+    std::swap(step, steps.back());
     steps.pop_back();
     return step;
 }
