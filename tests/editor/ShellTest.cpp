@@ -133,6 +133,17 @@ QStringList ShownTexts(QWidget& window) {
     return shown;
 }
 
+// A started window with an animation of two frames open, speaking `code`.
+std::unique_ptr<Tmain> TwoFramesIn(const QTemporaryDir& dir, const QString& code, ScriptedUi& ui) {
+    const QString path = WriteAnimation(dir, QStringLiteral("two.gif"), std::vector<FrameSpec>(2, {8, 8, clRed, 100}));
+    auto w = StartWindow({}, ui);
+    if (!w) return w;
+    w->SetProgramFolder(ProgramFolderWithLanguage(dir));
+    w->OpenDocumentFile(path);
+    w->LoadInterfaceTexts(code);
+    return w;
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -551,14 +562,9 @@ private slots:
         QSet<QString> english;
         for (int k = 1; k < 1000; ++k)
             if (const QString t = Plain(en.Text(k)); !t.isEmpty() && t != Plain(chosen.Text(k))) english << t;
-        QTemporaryDir files;
-        const QString path = WriteAnimation(files, QStringLiteral("two.gif"), std::vector<FrameSpec>(2, {8, 8, clRed, 100}));
         ScriptedUi ui;
-        auto w = StartWindow({}, ui);
+        auto w = TwoFramesIn(dir_, code, ui);
         QVERIFY(w);
-        w->SetProgramFolder(ProgramFolderWithLanguage(dir_));
-        w->OpenDocumentFile(path);
-        w->LoadInterfaceTexts(code);
         QCoreApplication::processEvents(); // Qt's own buttons take Qt's translation
         QStringList left;
         VisitEveryWindow(*w, ui, [&](QWidget& window) {
@@ -585,14 +591,9 @@ private slots:
     }
     void everyWindowFitsItsTexts() {
         QFETCH(QString, code);
-        QTemporaryDir files;
-        const QString path = WriteAnimation(files, QStringLiteral("two.gif"), std::vector<FrameSpec>(2, {8, 8, clRed, 100}));
         ScriptedUi ui;
-        auto w = StartWindow({}, ui);
+        auto w = TwoFramesIn(dir_, code, ui);
         QVERIFY(w);
-        w->SetProgramFolder(ProgramFolderWithLanguage(dir_));
-        w->OpenDocumentFile(path);
-        w->LoadInterfaceTexts(code);
         QCoreApplication::processEvents();
         QStringList cut;
         VisitEveryWindow(*w, ui, [&](QWidget& window) {
@@ -617,16 +618,11 @@ private slots:
 
     // The messages the editor words itself follow the language too.
     void errorMessagesFollowTheLanguage() {
-        QTemporaryDir files;
-        const QString path = WriteAnimation(files, QStringLiteral("two.gif"), std::vector<FrameSpec>(2, {8, 8, clRed, 100}));
         InterfaceTexts rus;
         rus.Load(RealLanguageFile(), QStringLiteral("RUS"));
         ScriptedUi ui;
-        auto w = StartWindow({}, ui);
+        auto w = TwoFramesIn(dir_, QStringLiteral("RUS"), ui);
         QVERIFY(w);
-        w->SetProgramFolder(ProgramFolderWithLanguage(dir_));
-        w->OpenDocumentFile(path);
-        w->LoadInterfaceTexts(QStringLiteral("RUS"));
         ui.texts << QStringLiteral("abc") << QStringLiteral("9");
         w->RunCommand(CommandId::FrameNumber);
         w->RunCommand(CommandId::FrameNumber);
