@@ -65,6 +65,7 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     if (!arguments.isEmpty() && arguments.first() == QLatin1String("--")) arguments.removeFirst();
     korbelt::Tmain main(arguments, ui);
+    app.SetInterfaceTexts(&main.Texts());
     // The dialogs that live for the whole run are created here, after the main
     // window and before it is shown, as they are built.
     main.show();

@@ -1,5 +1,6 @@
 #include "FileAssociation.h"
 
+#include "InterfaceTexts.h"
 #include "Resources.h"
 
 #include <QDir>
@@ -26,11 +27,11 @@ QString QuoteExec(const QString& path) {
     return u'"' + escaped + u'"';
 }
 
-QString WriteFile(const QString& path, const QByteArray& content) {
+QString WriteFile(const QString& path, const QByteArray& content, const InterfaceTexts& texts) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        return texts.TextOr(msgCannotWrite, "Cannot write %1: %2").arg(path, file.errorString());
     return {};
 }
 
@@ -62,7 +63,9 @@ QByteArray EditMimeApps(const QByteArray& old, const QByteArray& mime, const QBy
 
 } // namespace
 
-QString RegisterGifAssociation(bool on, const QString& programPath) {
+QString RegisterGifAssociation(bool on, const QString& programPath, const InterfaceTexts* wording) {
+    const InterfaceTexts english;
+    const InterfaceTexts& texts = wording ? *wording : english;
     const QString applications = XdgDir("XDG_DATA_HOME", "/.local/share") + QStringLiteral("/applications/");
     const QString desktop = applications + QLatin1String(kDesktopEntryName);
     const QString programFolder = QFileInfo(programPath).absolutePath();
@@ -72,24 +75,24 @@ QString RegisterGifAssociation(bool on, const QString& programPath) {
     QByteArray old;
     QFile current(mimeApps);
     if (current.exists()) {
-        if (!current.open(QIODevice::ReadOnly)) return QStringLiteral("Cannot read %1: %2").arg(mimeApps, current.errorString());
+        if (!current.open(QIODevice::ReadOnly)) return texts.TextOr(msgCannotRead, "Cannot read %1: %2").arg(mimeApps, current.errorString());
         old = current.readAll();
         current.close();
     }
     // The entry earlier versions wrote, and a user copy of ours, go: the
     // installed entry or a fresh copy takes their place.
     for (const QString& old : {applications + QStringLiteral("korbelt.desktop"), desktop})
-        if (QFile::exists(old) && !QFile::remove(old)) return QStringLiteral("Cannot remove %1").arg(old);
+        if (QFile::exists(old) && !QFile::remove(old)) return texts.TextOr(msgCannotRemove, "Cannot remove %1").arg(old);
     const QByteArray edited = EditMimeApps(old, "image/gif", on ? QByteArray(kDesktopEntryName) : QByteArray());
-    if (!on || installed) return edited == old ? QString() : WriteFile(mimeApps, edited);
+    if (!on || installed) return edited == old ? QString() : WriteFile(mimeApps, edited, texts);
 
     // From a build tree: an entry of the user's, with the icon beside the program.
     const QString icon = QDir(programFolder).filePath(QLatin1String(kApplicationId) + QStringLiteral(".svg"));
     const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Korbelt\nComment=Animated GIF editor\n"
                              "Exec=" + QuoteExec(programPath).toUtf8() + " %f\nIcon=" + icon.toUtf8() +
                              "\nMimeType=image/gif;\nTerminal=false\nCategories=Graphics;\n";
-    if (QString error = WriteFile(desktop, entry); !error.isEmpty()) return error;
-    return WriteFile(mimeApps, edited);
+    if (QString error = WriteFile(desktop, entry, texts); !error.isEmpty()) return error;
+    return WriteFile(mimeApps, edited, texts);
 }
 
 } // namespace korbelt

@@ -7,12 +7,14 @@
 
 namespace korbelt {
 
+class InterfaceTexts;
+
 inline constexpr char kDesktopEntryName[] = "org.korbelt.Korbelt.desktop";
 
 // Removes any image/gif default (also another program's), then, when `on`,
 // makes the editor at `programPath` the default. An installed editor leaves
 // no entry of the user's that would shadow the installed one. Returns an
-// error text, or empty on success.
-QString RegisterGifAssociation(bool on, const QString& programPath);
+// error text worded by `texts` (English without them), or empty on success.
+QString RegisterGifAssociation(bool on, const QString& programPath, const InterfaceTexts* texts = nullptr);
 
 } // namespace korbelt

@@ -1,6 +1,7 @@
 #pragma once
 // The interface texts that follow the language, read by numeric key from one
-// section of the language file. There is no built-in text: a missing file,
+// section of the language file. There is no built-in text (error messages
+// alone fall back to their English words, see TextOr): a missing file,
 // section or key gives an empty text.
 #include <QHash>
 #include <QString>
@@ -33,6 +34,18 @@ enum MessageKey : int {
     msgCannotAddPicture = 280, // a dropped picture that cannot be read; %1 is the file's path
     msgReplaceFile = 281,      // Save as: the file exists, replace it? %1 is the file's path
     msgFolderNoPicture = 282,  // the reason under msgCannotAddPicture for a dropped folder
+    msgOk = 300,               // the OK buttons the program makes itself
+    msgCancel = 241,           // their Cancel buttons
+    msgColorOf = 301,          // the palette picker's "Color: " before the chosen colour
+    msgSettingsNotWritten = 302, // %1 is the settings file
+    msgRecentNotWritten = 303,   // %1 is the settings file
+    msgOutOfMemory = 304,
+    msgUnknownError = 305,
+    msgNotInteger = 306,       // %1 is the typed answer
+    msgNoSuchFrame = 307,      // %1 is the zero-based position asked for
+    msgCannotWrite = 308,      // the .gif association: %1 is the file, %2 the system's reason
+    msgCannotRead = 309,
+    msgCannotRemove = 310,     // %1 is the file
 };
 
 class InterfaceTexts {
@@ -44,6 +57,12 @@ public:
     void Load(const QString& path, const QString& code);
     void Clear() { texts_.clear(); }
     QString Text(int key) const { return texts_.value(key); }
+    // For error messages, which must never be blank: the English text when
+    // the language file has none for `key`.
+    QString TextOr(int key, const char* english) const {
+        const QString text = Text(key);
+        return text.isEmpty() ? QString::fromUtf8(english) : text;
+    }
     bool IsEmpty() const { return texts_.isEmpty(); }
 
 private:

@@ -8,6 +8,7 @@
 
 namespace korbelt {
 
+class InterfaceTexts;
 class UiServices;
 
 class KorbeltApplication : public QApplication {
@@ -16,13 +17,18 @@ public:
 
     // Where error boxes go; nullptr shows nothing (the error is still contained).
     void SetUiServices(UiServices* ui) { ui_ = ui; }
+    // The texts its own messages are worded in; nullptr: English.
+    void SetInterfaceTexts(const InterfaceTexts* texts) { texts_ = texts; }
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
     UiServices* ui_ = nullptr;
+    const InterfaceTexts* texts_ = nullptr;
 };
 
 // Shows the message of a caught exception through `ui`; EAbort shows nothing.
-void ReportException(UiServices* ui, QWidget* parent, std::exception_ptr error);
+// The messages it words itself follow `texts` (English without them).
+void ReportException(UiServices* ui, QWidget* parent, std::exception_ptr error,
+                     const InterfaceTexts* texts = nullptr);
 
 } // namespace korbelt

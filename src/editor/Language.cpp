@@ -4,6 +4,7 @@
 // are skipped.
 #include "Tmain.h"
 #include "Resources.h"
+#include "TPaletteForm.h"
 
 #include "commands/CommandTable.h"
 
@@ -13,6 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QMenuBar>
+#include <QSpacerItem>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -78,6 +82,13 @@ const Target kTargets[] = {
     {158, "PreviewForm", "NextBtn", Kind::Hint}, {159, "PreviewForm", "ForwardBtn", Kind::Hint},
     {92, "resfrm", "Label1"}, {93, "resfrm", "Label2"}, {94, "resfrm", "Label3"}, {95, "resfrm", "Label4"},
     {234, "resfrm", "CheckBox1"},
+    // The OK and Cancel buttons the windows make themselves (the colour
+    // reduction's are Qt's own and follow Qt's translation).
+    {300, "anim", "BitBtn1"}, {241, "anim", "BitBtn2"}, {300, "newfrm", "Button2"}, {241, "newfrm", "Button1"},
+    {300, "resfrm", "Button2"}, {241, "resfrm", "Button1"}, {300, "opt", "BitBtn1"},
+    {300, "Form1", "BitBtn1"}, {241, "Form1", "BitBtn2"},
+    // The palette picker is made when it is asked for: see PickerTexts.
+    {180, "PaletteForm", nullptr, Kind::Window}, {300, "PaletteForm", "OkBtn"}, {241, "PaletteForm", "CancelBtn"},
     {235, "cfrm", nullptr, Kind::Window}, {236, "cfrm", "Label3"}, {237, "cfrm", "Label1"},
     {238, "cfrm", "Label2"}, {239, "cfrm", "CheckBox1"}, {240, "cfrm", "Button2"}, {241, "cfrm", "Button3"},
 };
@@ -92,6 +103,35 @@ const ListTarget kLists[] = {
      Selection::None, true},
     {"cfrm", "ComboBox2", {242, 243, 244, 245, 246}, Selection::Second},
 };
+
+// Windows made only while they are asked for (the modal palette picker):
+// a language switch finds none of them, so each takes its texts when shown.
+constexpr const char* kWindowsOnDemand[] = {"PaletteForm"};
+
+bool IsWindowOnDemand(const char* name) {
+    for (const char* w : kWindowsOnDemand)
+        if (name && qstrcmp(w, name) == 0) return true;
+    return false;
+}
+
+// A window as wide as its title needs, so the title bar does not clip it: an
+// empty item of that width at the end of the window's layout, which the
+// layout's own sizing then follows.
+void FitTitle(QWidget& window) {
+    QLayout* layout = window.layout();
+    if (!layout || window.windowTitle().isEmpty()) return;
+    const QMargins margins = layout->contentsMargins();
+    const int width = TitleBarNeeds(window) - margins.left() - margins.right();
+    auto* strut = static_cast<QSpacerItem*>(window.property("titleStrut").value<void*>());
+    if (!strut) {
+        strut = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) grid->addItem(strut, grid->rowCount(), 0, 1, grid->columnCount());
+        else layout->addItem(strut);
+        window.setProperty("titleStrut", QVariant::fromValue<void*>(strut));
+    }
+    strut->changeSize(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    layout->invalidate();
+}
 
 // The windows of the program by their object name: the main window, its
 // child windows (dialogs parented to it) and the other top-level windows.
@@ -199,7 +239,68 @@ void InstallQtTranslation(const QString& code) {
     installed = translator;
 }
 
+void ApplyTarget(const Target& t, QWidget* window, const InterfaceTexts& texts) {
+    const QString text = texts.Text(t.key);
+    if (t.kind == Kind::Window) {
+        window->setWindowTitle(text);
+        return;
+    }
+    for (QObject* o : FindInWindow(window, t.object)) {
+        if (t.kind == Kind::Hint) ApplyHint(o, text);
+        else ApplyCaption(o, text);
+    }
+}
+
+// The texts of a window made on demand, given when it is first shown.
+void ApplyWindowTexts(QWidget& window, const InterfaceTexts& texts) {
+    const QByteArray name = window.objectName().toLatin1();
+    for (const Target& t : kTargets)
+        if (t.window && name == t.window) ApplyTarget(t, &window, texts);
+    if (auto* picker = qobject_cast<TPaletteForm*>(&window)) picker->SetColorCaption(texts.Text(msgColorOf));
+    FitTitle(window);
+    if (window.layout()) window.layout()->activate(); // before the window appears, not after
+}
+
+class WindowsOnDemand final : public QObject {
+public:
+    WindowsOnDemand(QWidget* main, const InterfaceTexts& texts) : QObject(main), main_(main), texts_(texts) {
+        setObjectName(QStringLiteral("WindowsOnDemand"));
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    // isAncestorOf stops at window borders; a dialog is a window of its own.
+    bool OwnedByMain(const QWidget* w) const {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (p == main_) return true;
+        return false;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (!texts_.IsEmpty() && w->isWindow() && OwnedByMain(w) &&
+                IsWindowOnDemand(w->objectName().toLatin1().constData()))
+                ApplyWindowTexts(*w, texts_);
+        }
+        return false;
+    }
+
+private:
+    QWidget* main_;
+    const InterfaceTexts& texts_;
+};
+
 } // namespace
+
+int TitleBarNeeds(const QWidget& window) {
+    // Room the title bar takes besides the title: the icon and the buttons,
+    // measured on the desktops the program is shown on.
+    constexpr int kTitleBarExtras = 110;
+    QFont bold = window.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + kTitleBarExtras;
+}
 
 // Each command's caption and hint; a command that appears only on a tool bar
 // has no caption of its own and shows its short hint where a caption would be.
@@ -223,19 +324,11 @@ void Tmain::ApplyCommandTexts() {
 void Tmain::LoadInterfaceTexts(const QString& code) {
     texts_.Load(FindResourceFile(QStringLiteral("language.lng"), programFolder_), code);
 
-    for (const Target& t : kTargets) {
-        QWidget* window = FindWindow(this, t.window);
-        if (!window) continue;
-        const QString text = texts_.Text(t.key);
-        if (t.kind == Kind::Window) {
-            window->setWindowTitle(text);
-            continue;
-        }
-        for (QObject* o : FindInWindow(window, t.object)) {
-            if (t.kind == Kind::Hint) ApplyHint(o, text);
-            else ApplyCaption(o, text);
-        }
-    }
+    // Found by name: the class has no meta-object of its own to be found by type.
+    if (!findChild<QObject*>(QStringLiteral("WindowsOnDemand"), Qt::FindDirectChildrenOnly))
+        new WindowsOnDemand(this, texts_);
+    for (const Target& t : kTargets)
+        if (QWidget* window = FindWindow(this, t.window)) ApplyTarget(t, window, texts_);
     ApplyCommandTexts();
     // The cells' frame labels are followed by the number after one blank.
     for (int n = 1; n <= 4; ++n)
@@ -255,7 +348,20 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
         resize->setWindowTitle(CommandAction(CommandId::ResizeFrame)->text());
 
     InstallQtTranslation(code);
+    FitWindowsToTexts();
     if (started_) ShownTextsFollowLanguage();
+}
+
+// Every window as wide as its texts: the dialogs' titles, and the main
+// window never narrower than its menu bar in one line.
+void Tmain::FitWindowsToTexts() {
+    QStringList fitted;
+    for (const Target& t : kTargets) {
+        if (!t.window || fitted.contains(QLatin1String(t.window))) continue;
+        fitted << QLatin1String(t.window);
+        if (QWidget* window = FindWindow(this, t.window)) FitTitle(*window);
+    }
+    setMinimumWidth(menuBar()->sizeHint().width());
 }
 
 QStringList Tmain::TextPlacesNotFound() {
@@ -266,7 +372,8 @@ QStringList Tmain::TextPlacesNotFound() {
         else if (!windowOnly && FindInWindow(window, object).isEmpty())
             missing << QString::fromLatin1(windowName ? windowName : "main") + u'/' + QString::fromLatin1(object);
     };
-    for (const Target& t : kTargets) check(t.window, t.object, t.kind == Kind::Window);
+    for (const Target& t : kTargets)
+        if (!IsWindowOnDemand(t.window)) check(t.window, t.object, t.kind == Kind::Window);
     for (const ListTarget& list : kLists) check(list.window, list.object, false);
     missing.removeDuplicates();
     return missing;

@@ -224,6 +224,11 @@ void TPaletteForm::Preselect(TColor color) {
     ShowCellColor();
 }
 
-void TPaletteForm::ShowCellColor() { Label1->setText(QStringLiteral("Color: ") + ColorToHtml(SelectedColor())); }
+void TPaletteForm::SetColorCaption(const QString& caption) {
+    colorCaption_ = caption;
+    ShowCellColor();
+}
+
+void TPaletteForm::ShowCellColor() { Label1->setText(colorCaption_ + ColorToHtml(SelectedColor())); }
 
 } // namespace korbelt

@@ -83,9 +83,12 @@ public:
     void Preselect(TColor color);
     TColor SelectedColor() const { return ColorGrid->CellColor(ColorGrid->Row(), ColorGrid->Col()); }
     int EntryCount() const { return count_; }
+    // The words before the chosen colour's text, in the interface language.
+    void SetColorCaption(const QString& caption);
 
 private:
     void ShowCellColor();
+    QString colorCaption_ = QStringLiteral("Color: ");
 
     std::vector<RGBQuad> entries_;
     int count_ = 0;

@@ -72,6 +72,9 @@ class UiServices;
 // True when the file name's extension is ".gif" (any case).
 bool IsGifFileName(const QString& path);
 
+// The width a window needs for its whole title in the window manager's title bar.
+int TitleBarNeeds(const QWidget& window);
+
 class Tmain : public QMainWindow {
     Q_OBJECT
 public:
@@ -319,6 +322,7 @@ private:
 
     // After a language switch: the texts on the screen that were built from message texts.
     void ShownTextsFollowLanguage();
+    void FitWindowsToTexts();
     void SetStatusText(int panel, const QString& text);
     void SetCommandsBusy(bool busy);
     QWidget* WindowPartWidget(WindowPart part) const;

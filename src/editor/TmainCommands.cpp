@@ -132,7 +132,7 @@ TForm1* Tmain::EffectWizard() {
 Toptim2* Tmain::ReductionDialog() {
     if (!optim2_) {
         optim2_ = new Toptim2(this, reductionDefaults_, [this] { return &session_->Document(); });
-        optim2_->OnError = [this](std::exception_ptr error) { ReportException(&ui_, optim2_, error); };
+        optim2_->OnError = [this](std::exception_ptr error) { ReportException(&ui_, optim2_, error, &texts_); };
         optim2_->EditorBusy = [this] { return session_->IsBusy() || session_->IsLoading(); };
         optim2_->Beep = [this] { ui_.Beep(); };
         connect(optim2_, &Toptim2::reductionRequested, this, [this](const ReductionRequest& request) {

@@ -263,7 +263,7 @@ bool Tmain::Change(const ChangeRules& rules, const std::function<void()>& work, 
     try {
         return RunChange(*context_, rules, work);
     } catch (...) {
-        ReportException(&ui_, errorParent ? errorParent : this, std::current_exception());
+        ReportException(&ui_, errorParent ? errorParent : this, std::current_exception(), &texts_);
         return false;
     }
 }

@@ -42,7 +42,7 @@ void Tmain::BuildCommandActions() {
             try {
                 RunCommand(id);
             } catch (...) {
-                ReportException(&ui_, this, std::current_exception());
+                ReportException(&ui_, this, std::current_exception(), &texts_);
             }
         });
         commandActions_[size_t(id)] = action;

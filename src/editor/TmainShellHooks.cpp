@@ -50,7 +50,7 @@ QString WithoutAccelerators(QString s) { return s.remove(u'&'); }
 
 Topt* Tmain::OptionsDialog() {
     if (!opt_) {
-        opt_ = new Topt(this, ui_);
+        opt_ = new Topt(this, ui_, &texts_);
         connect(opt_, &Topt::colorMappingChosen, this,
                 [this](int method) { session_->Document().SetDefaultColorMapping(ColorMapping(method)); });
         connect(opt_, &Topt::thumbnailsReflectPositionChosen, this, &Tmain::SetThumbnailsReflectImagePosition);
@@ -129,7 +129,7 @@ void Tmain::SaveSettings() {
     for (const Switch& sw : kSwitches) s->setValue(QLatin1String(sw.value), int(IsWindowPartVisible(sw.part)));
     s->sync();
     if (s->status() != QSettings::NoError)
-        ui_.ShowError(this, QStringLiteral("The settings could not be written to %1.").arg(s->fileName()));
+        ui_.ShowError(this, texts_.TextOr(msgSettingsNotWritten, "The settings could not be written to %1.").arg(s->fileName()));
 }
 
 void Tmain::LoadRecentFiles() {
@@ -153,7 +153,7 @@ void Tmain::SaveRecentFiles() {
     s->endGroup();
     s->sync();
     if (s->status() != QSettings::NoError)
-        ui_.ShowError(this, QStringLiteral("The recent files could not be written to %1.").arg(s->fileName()));
+        ui_.ShowError(this, texts_.TextOr(msgRecentNotWritten, "The recent files could not be written to %1.").arg(s->fileName()));
 }
 
 void Tmain::AddRecentFile(const QString& path) {
@@ -180,7 +180,7 @@ void Tmain::RecentFileClick(const QString& path) {
         OpenDocumentFile(path);
     } catch (...) {
         keepRecentOrder_ = false;
-        ReportException(&ui_, this, std::current_exception());
+        ReportException(&ui_, this, std::current_exception(), &texts_);
         return;
     }
     keepRecentOrder_ = false;

@@ -95,7 +95,7 @@ void Tmain::FormShow() {
             OpenDocumentFile(QFileInfo(arguments_.first()).absoluteFilePath());
         } catch (...) {
             // Shown like any failed open; the start-up goes on.
-            ReportException(&ui_, this, std::current_exception());
+            ReportException(&ui_, this, std::current_exception(), &texts_);
         }
     }
     // N13 follows the language chosen in the Options dialog; with none chosen
@@ -277,7 +277,7 @@ void Tmain::closeEvent(QCloseEvent* event) {
         AskSaveChanges();
     } catch (...) {
         // Cancel keeps the program running silently; a failed save is shown and keeps it running too.
-        ReportException(&ui_, this, std::current_exception());
+        ReportException(&ui_, this, std::current_exception(), &texts_);
         event->ignore();
         return;
     }

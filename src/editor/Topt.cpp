@@ -27,7 +27,7 @@ struct Language {
 constexpr Language kLanguages[] = {{"EN", "Help an author"}, {"RUS", "Помочь автору"}, {"UA", "Допомогти авторові"}};
 } // namespace
 
-Topt::Topt(QWidget* parent, UiServices& ui) : QDialog(parent), ui_(ui) {
+Topt::Topt(QWidget* parent, UiServices& ui, const InterfaceTexts* texts) : QDialog(parent), ui_(ui), texts_(texts) {
     setObjectName(QStringLiteral("opt"));
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -132,7 +132,7 @@ void Topt::BitBtn1Click() {
     if (languageTouched_ && !code.isEmpty()) emit languageChosen(code);
     emit helpCaptionChosen(HelpCaption());
     if (associationTouched_) {
-        const QString error = RegisterGifAssociation(agif->isChecked(), QCoreApplication::applicationFilePath());
+        const QString error = RegisterGifAssociation(agif->isChecked(), QCoreApplication::applicationFilePath(), texts_);
         if (!error.isEmpty()) ui_.ShowError(this, error);
     }
     hide();

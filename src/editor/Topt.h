@@ -11,6 +11,7 @@ class QSpinBox;
 
 namespace korbelt {
 
+class InterfaceTexts;
 class UiServices;
 
 class Topt : public QDialog {
@@ -18,7 +19,8 @@ class Topt : public QDialog {
 public:
     static constexpr int kMaxUndoLevels = 100;
 
-    Topt(QWidget* parent, UiServices& ui);
+    // `texts`: the interface texts its error messages are worded in (English without them).
+    Topt(QWidget* parent, UiServices& ui, const InterfaceTexts* texts = nullptr);
 
     QComboBox* ColorDepthCombo = nullptr;
     QCheckBox* ThumbnailsBox = nullptr;
@@ -52,6 +54,7 @@ protected:
 
 private:
     UiServices& ui_;
+    const InterfaceTexts* texts_;
     bool languageTouched_ = false, associationTouched_ = false;
 };
 

@@ -7,7 +7,18 @@
 #include "editor/Resources.h"
 #include "editor/FileNames.h"
 #include "editor/Settings.h"
+#include "editor/Tanim.h"
+#include "editor/Tnewfrm.h"
 #include "editor/Topt.h"
+#include "editor/Tpropdlg.h"
+#include "editor/Tresfrm.h"
+#include "effects/ui/EffectWizard.h"
+#include "playback/ui/PreviewForm.h"
+#include "reduction/ui/Toptim2.h"
+#include "editor/commands/CommandTable.h"
+
+#include <algorithm>
+#include <functional>
 
 #include <QAction>
 #include <QButtonGroup>
@@ -16,13 +27,17 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -71,6 +86,63 @@ struct XdgScope {
     QString MimeApps() const { return dir.filePath(QStringLiteral("config/mimeapps.list")); }
     QString Desktop() const { return dir.filePath(QStringLiteral("data/applications/org.korbelt.Korbelt.desktop")); }
 };
+
+// Every window of the program, shown and laid out in the language now loaded;
+// `visit` sees each one. The palette picker exists only while it is open.
+void VisitEveryWindow(Tmain& w, ScriptedUi& ui, const std::function<void(QWidget&)>& visit) {
+    QList<QWidget*> windows{&w, w.OptionsDialog(), w.AnimationDialog(), w.FrameFormatDialog(), w.NewDialog(),
+                            w.PreviewWindow(), w.ResizeDialog(), w.ReductionDialog(), w.EffectWizard()};
+    for (QWidget* window : windows) {
+        window->show();
+        QCoreApplication::processEvents();
+        if (window->layout()) window->layout()->activate();
+        visit(*window);
+        if (window != &w) window->hide();
+    }
+    bool picked = false;
+    ui.modal = [&](QDialog& dialog) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        visit(dialog);
+        picked = true;
+        return int(QDialog::Rejected);
+    };
+    w.PickTransparentColor();
+    ui.modal = nullptr;
+    QVERIFY2(picked, "the palette picker did not open");
+}
+
+QString Plain(QString text) { return text.remove(u'&').trimmed(); }
+
+// What a window shows in words: its title, captions, list and menu items.
+QStringList ShownTexts(QWidget& window) {
+    QStringList shown{window.windowTitle()};
+    const auto own = [&](QWidget* w) { return w->window() == &window; };
+    for (auto* b : window.findChildren<QAbstractButton*>()) if (own(b)) shown << b->text();
+    for (auto* l : window.findChildren<QLabel*>()) if (own(l)) shown << l->text();
+    for (auto* g : window.findChildren<QGroupBox*>()) if (own(g)) shown << g->title();
+    for (auto* list : window.findChildren<QListWidget*>())
+        for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    for (auto* combo : window.findChildren<QComboBox*>())
+        if (own(combo)) for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+    if (auto* main = qobject_cast<QMainWindow*>(&window))
+        for (QAction* menu : main->menuBar()->actions()) {
+            shown << menu->text();
+            if (menu->menu()) for (QAction* a : menu->menu()->actions()) shown << a->text();
+        }
+    return shown;
+}
+
+// A started window with an animation of two frames open, speaking `code`.
+std::unique_ptr<Tmain> TwoFramesIn(const QTemporaryDir& dir, const QString& code, ScriptedUi& ui) {
+    const QString path = WriteAnimation(dir, QStringLiteral("two.gif"), std::vector<FrameSpec>(2, {8, 8, clRed, 100}));
+    auto w = StartWindow({}, ui);
+    if (!w) return w;
+    w->SetProgramFolder(ProgramFolderWithLanguage(dir));
+    w->OpenDocumentFile(path);
+    w->LoadInterfaceTexts(code);
+    return w;
+}
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -463,6 +535,7 @@ private slots:
         for (int k : {200, 201, 203, 204, 205, 206}) keys << k;
         for (int k = 211; k <= 250; ++k) keys << k;
         for (int k = 280; k <= 285; ++k) keys << k;
+        for (int k = 300; k <= 310; ++k) keys << k;
         for (int k : keys) {
             for (const InterfaceTexts* t : {&en, &rus, &ua})
                 QVERIFY2(!t->Text(k).isEmpty(), qPrintable(QString::number(k)));
@@ -471,6 +544,92 @@ private slots:
         QVERIFY(en.Text(176).isEmpty() && rus.Text(176).isEmpty() && ua.Text(176).isEmpty());
         QCOMPARE(rus.Text(20), QStringLiteral("Файл"));
         QCOMPARE(ua.Text(113), QStringLiteral("Мова"));
+    }
+
+    // After a switch no window keeps a word of the English interface: no
+    // title, caption, list or menu item, and no label that starts with an
+    // English "Caption:" before its value. Words the languages share stay.
+    void everyWindowSpeaksTheChosenLanguage_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Russian") << QStringLiteral("RUS");
+        QTest::newRow("Ukrainian") << QStringLiteral("UA");
+    }
+    void everyWindowSpeaksTheChosenLanguage() {
+        QFETCH(QString, code);
+        InterfaceTexts en, chosen;
+        en.Load(RealLanguageFile(), QStringLiteral("EN"));
+        chosen.Load(RealLanguageFile(), code);
+        QSet<QString> english;
+        for (int k = 1; k < 1000; ++k)
+            if (const QString t = Plain(en.Text(k)); !t.isEmpty() && t != Plain(chosen.Text(k))) english << t;
+        ScriptedUi ui;
+        auto w = TwoFramesIn(dir_, code, ui);
+        QVERIFY(w);
+        QCoreApplication::processEvents(); // Qt's own buttons take Qt's translation
+        QStringList left;
+        VisitEveryWindow(*w, ui, [&](QWidget& window) {
+            for (const QString& text : ShownTexts(window)) {
+                const QString plain = Plain(text);
+                const bool captionBefore = std::any_of(english.begin(), english.end(), [&](const QString& e) {
+                    return e.endsWith(u':') && plain.startsWith(e + u' ');
+                });
+                if (english.contains(plain) || captionBefore) left << window.objectName() + QStringLiteral(": ") + plain;
+            }
+        });
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
+        w->Session().SetModified(false);
+    }
+
+    // Every window fits its texts in every language: the window manager's
+    // title, captions, group titles and list items are not cut off, and the
+    // main window is never narrower than its menu bar in one line.
+    void everyWindowFitsItsTexts_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("English") << QStringLiteral("EN");
+        QTest::newRow("Russian") << QStringLiteral("RUS");
+        QTest::newRow("Ukrainian") << QStringLiteral("UA");
+    }
+    void everyWindowFitsItsTexts() {
+        QFETCH(QString, code);
+        ScriptedUi ui;
+        auto w = TwoFramesIn(dir_, code, ui);
+        QVERIFY(w);
+        QCoreApplication::processEvents();
+        QStringList cut;
+        VisitEveryWindow(*w, ui, [&](QWidget& window) {
+            const QString name = window.objectName() + QStringLiteral(": ");
+            if (&window != w.get() && TitleBarNeeds(window) > window.width()) cut << name + window.windowTitle();
+            const auto own = [&](QWidget* c) { return c->window() == &window && c->isVisible(); };
+            // A push button's hint adds the style's generous padding; what must fit is its caption.
+            for (auto* b : window.findChildren<QPushButton*>())
+                if (own(b) && b->fontMetrics().horizontalAdvance(Plain(b->text())) + 6 > b->width())
+                    cut << name + b->text();
+            for (auto* b : window.findChildren<QCheckBox*>())
+                if (own(b) && b->sizeHint().width() > b->width()) cut << name + b->text();
+            for (auto* l : window.findChildren<QLabel*>())
+                if (own(l) && !l->wordWrap() && l->sizeHint().width() > l->width()) cut << name + l->text();
+            for (auto* g : window.findChildren<QGroupBox*>())
+                if (own(g) && g->fontMetrics().horizontalAdvance(g->title()) > g->width()) cut << name + g->title();
+            for (auto* list : window.findChildren<QListWidget*>())
+                if (own(list) && list->sizeHintForColumn(0) > list->viewport()->width()) cut << name + QStringLiteral("list items");
+        });
+        QVERIFY2(w->menuBar()->sizeHint().width() <= w->width(), qPrintable(QString::number(w->menuBar()->sizeHint().width())));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+        w->Session().SetModified(false);
+    }
+
+    // The messages the editor words itself follow the language too.
+    void errorMessagesFollowTheLanguage() {
+        InterfaceTexts rus;
+        rus.Load(RealLanguageFile(), QStringLiteral("RUS"));
+        ScriptedUi ui;
+        auto w = TwoFramesIn(dir_, QStringLiteral("RUS"), ui);
+        QVERIFY(w);
+        ui.texts << QStringLiteral("abc") << QStringLiteral("9");
+        w->CommandAction(CommandId::FrameNumber)->trigger();
+        w->CommandAction(CommandId::FrameNumber)->trigger();
+        QCOMPARE(ui.errors, (QStringList{rus.Text(msgNotInteger).arg(QStringLiteral("abc")), rus.Text(msgNoSuchFrame).arg(8)}));
+        w->Session().SetModified(false);
     }
 
     // Every row of the language loader's tables finds its window and its

@@ -82,6 +82,11 @@ public:
     WindowServices& Window() { return window_; }
     UiServices& Ui() { return ui_; }
     QString Message(int key) const;
+    // An error message: the English words when the language file has none.
+    QString ErrorText(int key, const char* english) const;
+    // The whole number typed into an input box; an error in the interface
+    // language when the answer is none.
+    int IntegerAnswer(const QString& answer) const;
 
     // The running command has answered its questions and starts changing the
     // document: a command that declares its undo step "on change" takes it here.

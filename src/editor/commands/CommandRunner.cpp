@@ -10,6 +10,15 @@ WorkServices::~WorkServices() = default;
 WindowServices::~WindowServices() = default;
 
 QString CommandContext::Message(int key) const { return texts_.Text(key); }
+QString CommandContext::ErrorText(int key, const char* english) const { return texts_.TextOr(key, english); }
+
+int CommandContext::IntegerAnswer(const QString& answer) const {
+    bool isNumber = false;
+    const int number = answer.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        throw EConvertError(ErrorText(msgNotInteger, "'%1' is not a valid integer value").arg(answer).toStdString());
+    return number;
+}
 
 void CommandContext::Changing() {
     if (running) running->Changing();

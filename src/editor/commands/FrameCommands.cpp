@@ -99,10 +99,9 @@ void FrameNumberCommand(CommandContext& c) {
         c.Ui().AskText(c.Window().DialogParent(), c.Message(msgFrameNumberTitle), c.Message(msgFrameNumberPrompt), preset);
     // Cancel gives the preset back: the frame stays where it is, and so does the modified flag.
     if (answer.isEmpty() || answer == preset) return;
-    bool isNumber = false;
-    const int number = answer.trimmed().toInt(&isNumber);
-    if (!isNumber) throw EConvertError(Format("'%s' is not a valid integer value", answer.toUtf8().constData()));
-    if (number < 1 || number > doc.FrameCount()) throw EListError(Format("List index out of bounds (%d)", number - 1));
+    const int number = c.IntegerAnswer(answer);
+    if (number < 1 || number > doc.FrameCount())
+        throw EListError(c.ErrorText(msgNoSuchFrame, "List index out of bounds (%1)").arg(number - 1).toStdString());
     c.Changing();
     doc.ShiftFrame(doc.CurrentIndex(), number - 1);
 }

@@ -38,10 +38,7 @@ std::optional<int> AskAngle(CommandContext& c) {
     const QString answer =
         c.Ui().AskText(c.Window().DialogParent(), c.Message(msgRotateTitle), c.Message(msgRotatePrompt), QString());
     if (answer.isNull()) return std::nullopt; // Cancel gives the null preset back; an emptied box is no number
-    bool isNumber = false;
-    const int angle = answer.trimmed().toInt(&isNumber);
-    if (!isNumber) throw EConvertError(Format("'%s' is not a valid integer value", answer.toUtf8().constData()));
-    return angle;
+    return c.IntegerAnswer(answer);
 }
 
 // The input box comes first: a cancelled or wrong answer leaves the document,

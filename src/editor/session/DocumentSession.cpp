@@ -55,7 +55,7 @@ void RefuseWhatIsNoGifFile(const QString& path, const InterfaceTexts& texts) {
     } catch (const EFileError&) {
         throw;
     } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("Out of memory");
+        reason = texts.TextOr(msgOutOfMemory, "Out of memory");
     } catch (const EGIFError& e) {
         reason = QString::fromUtf8(e.what());
         // The reader's fixed texts in the interface language, when the language file has them.

@@ -53,7 +53,9 @@ TForm1::TForm1(QWidget* parent, effects::TNoiseRandom& noise)
     for (const char* name : effects::EffectNames()) list->addItem(QLatin1String(name));
     auto* listLayout = new QVBoxLayout(GroupBox1);
     listLayout->addWidget(list);
-    GroupBox1->setFixedWidth(150);
+    // As wide as the longest effect name of the language now loaded, no wider.
+    list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    GroupBox1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     SpeedBar = new QToolBar(QStringLiteral("Tools"), this);
     SpeedBar->setObjectName(QStringLiteral("SpeedBar"));

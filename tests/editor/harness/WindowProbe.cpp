@@ -9,6 +9,9 @@
 //     pictures of the inspector with the second frame selected, of the
 //     Animation dialog and of the palette picker, with their window frames
 //     (run under an X server with a window manager);
+//   korbelt-window-probe --dialog-screenshots OUTDIR CODE FILE.gif
+//     the main window with each menu of its menu bar open, and every dialog of
+//     the program, with their window frames, as <window>-<code>.png;
 //   korbelt-window-probe --measure-delay FILE.gif
 //     times a delay typed into the inspector until the strip is repainted.
 //   korbelt-window-probe --measure-rotate FILE.gif
@@ -18,6 +21,12 @@
 #include "editor/TPaletteForm.h"
 #include "editor/Tanim.h"
 #include "editor/Topt.h"
+#include "editor/Tnewfrm.h"
+#include "editor/Tpropdlg.h"
+#include "editor/Tresfrm.h"
+#include "effects/ui/EffectWizard.h"
+#include "playback/ui/PreviewForm.h"
+#include "reduction/ui/Toptim2.h"
 #include "editor/commands/CommandTable.h"
 #include "editor/PaintBox.h"
 #include "editor/Settings.h"
@@ -32,6 +41,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSpinBox>
@@ -253,6 +263,46 @@ int InspectorScreenshots(const QString& dir, const QString& code, const QString&
     return ok ? 0 : 1;
 }
 
+// Every window of the program in one language, framed, to look at its texts.
+int DialogScreenshots(const QString& dir, const QString& code, const QString& file) {
+    OpenSettings()->setValue(QStringLiteral("Lang"), code);
+    SilentUi ui;
+    Tmain main({file}, ui);
+    main.show();
+    WaitForStart(main);
+    main.move(20, 20);
+    const QString suffix = u'-' + code.toLower() + QStringLiteral(".png");
+    bool ok = GrabFramed(main, dir + QStringLiteral("/main") + suffix);
+    // Each menu open under its title, the main window behind it.
+    for (QAction* title : main.menuBar()->actions()) {
+        QMenu* menu = title->menu();
+        if (!menu || !title->isVisible()) continue;
+        menu->popup(main.menuBar()->mapToGlobal(main.menuBar()->actionGeometry(title).bottomLeft()));
+        Settle(300);
+        const QRect area = main.frameGeometry().united(menu->geometry()).adjusted(-1, -1, 1, 1);
+        const QPixmap shot = main.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        ok = shot.save(dir + QStringLiteral("/menu-") + menu->objectName().toLower() + suffix) && ok;
+        menu->hide();
+    }
+    const std::pair<QWidget*, const char*> dialogs[] = {
+        {main.OptionsDialog(), "options"},        {main.AnimationDialog(), "animation"},
+        {main.FrameFormatDialog(), "frame-format"}, {main.NewDialog(), "new"},
+        {main.ResizeDialog(), "resize"},          {main.ReductionDialog(), "color-reduction"},
+        {main.EffectWizard(), "effect-wizard"},   {main.PreviewWindow(), "preview"}};
+    for (const auto& [dialog, name] : dialogs) {
+        dialog->show();
+        dialog->raise();
+        ok = GrabFramed(*dialog, dir + u'/' + QLatin1String(name) + suffix) && ok;
+        dialog->hide();
+    }
+    TPaletteForm picker(&main, DocumentPalette(main.Session().Document()));
+    picker.show();
+    ok = GrabFramed(picker, dir + QStringLiteral("/palette") + suffix) && ok;
+    picker.hide();
+    main.Session().SetModified(false);
+    return ok ? 0 : 1;
+}
+
 // From a typed delay to the repainted strip: the frame is written, the
 // inspector, the cell labels and the status bar follow, the cells repaint.
 int MeasureDelayEdit(const QString& file) {
@@ -347,9 +397,12 @@ int main(int argc, char* argv[]) {
     if (args.size() == 3 && args[1] == QLatin1String("--measure")) return Measure(args[2]);
     if (args.size() == 5 && args[1] == QLatin1String("--inspector-screenshots"))
         return InspectorScreenshots(args[2], args[3], args[4]);
+    if (args.size() == 5 && args[1] == QLatin1String("--dialog-screenshots"))
+        return DialogScreenshots(args[2], args[3], args[4]);
     if (args.size() == 3 && args[1] == QLatin1String("--measure-delay")) return MeasureDelayEdit(args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("--measure-rotate")) return MeasureRotate(args[2]);
     std::fprintf(stderr, "usage: %s --screenshot OUT.png CODE FILE.gif | --measure FILE.gif | "
-                 "--inspector-screenshots OUTDIR CODE FILE.gif | --measure-delay FILE.gif\n", argv[0]);
+                 "--inspector-screenshots OUTDIR CODE FILE.gif | --dialog-screenshots OUTDIR CODE FILE.gif | "
+                 "--measure-delay FILE.gif\n", argv[0]);
     return 2;
 }
