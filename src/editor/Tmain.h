@@ -137,6 +137,9 @@ public:
     // The Options check box "Thumbnails Reflect Image Position"; changing it repaints at once.
     bool ThumbnailsReflectImagePosition() const { return reflectPosition_; }
     void SetThumbnailsReflectImagePosition(bool on);
+    // The Options check box "Show see-through pixels in thumbnails" (on by default); changing it repaints at once.
+    bool ThumbnailsShowSeeThrough() const { return thumbnails_.SeeThroughShown(); }
+    void SetThumbnailsShowSeeThrough(bool on);
 
     // ---- hooks of the shell work that is not built yet ----
     void LoadSettings();
