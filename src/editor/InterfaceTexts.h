@@ -33,6 +33,9 @@ enum MessageKey : int {
     msgCannotAddPicture = 280, // a dropped picture that cannot be read; %1 is the file's path
     msgReplaceFile = 281,      // Save as: the file exists, replace it? %1 is the file's path
     msgFolderNoPicture = 282,  // the reason under msgCannotAddPicture for a dropped folder
+    // Set frame format: the transparent colour is not in a frame's table, its nearest entry is used.
+    msgTransparencyMoved = 288,         // %1 the frame's number, %2 the colour asked for, %3 the one given
+    msgTransparencyMovedInFrames = 289, // %1 how many frames, %2 the colour asked for
 };
 
 class InterfaceTexts {

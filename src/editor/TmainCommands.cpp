@@ -94,7 +94,10 @@ Tpropdlg* Tmain::FrameFormatDialog() {
         // one runs. Its undo step was taken when the dialog opened.
         connect(propdlg_, &Tpropdlg::applyRequested, this, [this](bool toAll) {
             try {
-                RunChange(*context_, {}, [&] { ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll); });
+                QString note;
+                RunChange(*context_, {}, [&] { note = ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll); });
+                // A transparent colour moved to a frame's nearest entry is said, not kept quiet.
+                if (!note.isEmpty()) SetStatusText(0, note);
             } catch (...) {
                 ReportException(&ui_, this, std::current_exception());
             }
