@@ -36,6 +36,7 @@ constexpr ChangeRules kDialogChange{UndoKind::SnapshotOnChange, true, false};
 // a new one, so no thumbnail of the old frames may be taken for it.
 void Tmain::DocumentReplaced() {
     thumbnails_.Clear();
+    if (optim2_) optim2_->DocumentReplaced();
     RepaintThumbnails();
     UpdateTitle();
     UpdateCommandStates();
