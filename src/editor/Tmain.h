@@ -174,9 +174,10 @@ public:
     void CommentChange();
     void SpeedButton1Click() { PickTransparentColor(); }
     // Choose the current frame's transparent colour or the background colour
-    // from the current frame's palette; without one they only beep.
+    // from the current frame's palette; without one they only beep. The picker
+    // belongs to `opener` (the dialog that asked for it; the window when none).
     void PickTransparentColor();
-    void PickBackgroundColor();
+    void PickBackgroundColor(QWidget* opener = nullptr);
     Tanim* AnimationDialog() const { return anim_; }
     // Opens the Animation dialog with the document's values.
     void ShowAnimationDialog();

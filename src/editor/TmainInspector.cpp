@@ -264,7 +264,7 @@ void Tmain::BuildInspector() {
     // The Animation dialog exists for the whole run, so the language reaches it like every window.
     anim_ = new Tanim(this);
     connect(anim_, &Tanim::backgroundColorRequested, this, [this] {
-        PickBackgroundColor();
+        PickBackgroundColor(anim_);
         anim_->ShowChosenBackground(session_->Document().BackgroundColor());
     });
     connect(anim_, &Tanim::confirmed, this, &Tmain::AnimationConfirmed);
@@ -405,13 +405,13 @@ void Tmain::PickTransparentColor() {
     });
 }
 
-void Tmain::PickBackgroundColor() {
+void Tmain::PickBackgroundColor(QWidget* opener) {
     if (session_->IsLoading()) {
         ui_.Beep();
         return;
     }
     const TColor old = session_->Document().BackgroundColor();
-    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(session_->Document()), old);
+    const TColor chosen = PickPaletteColor(opener ? opener : this, ui_, DocumentPalette(session_->Document()), old);
     if (chosen == old) return;
     EditDocument([&] {
         session_->SetModified(true);

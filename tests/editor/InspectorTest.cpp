@@ -502,6 +502,30 @@ private slots:
         w->Session().SetModified(false);
     }
 
+    // A picker asked for by a dialog kept above the editor belongs to that
+    // dialog and is kept above it too, or it opens behind it, out of reach;
+    // the inspector's picker belongs to the main window.
+    void pickersStayAboveWhatOpenedThem() {
+        ScriptedUi ui;
+        auto w = StartWindow({kTransparentFile}, ui);
+        QVERIFY(w);
+        QWidget* parent = nullptr;
+        bool onTop = false;
+        ui.modal = [&](QDialog& dialog) {
+            parent = dialog.parentWidget();
+            onTop = dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            return int(QDialog::Rejected);
+        };
+        w->ShowAnimationDialog();
+        w->AnimationDialog()->SpeedButton1->click();
+        QCOMPARE(parent, static_cast<QWidget*>(w->AnimationDialog()));
+        QVERIFY(onTop);
+        w->AnimationDialog()->hide();
+        w->SpeedButton1Click();
+        QCOMPARE(parent, static_cast<QWidget*>(w.get()));
+        QVERIFY(!onTop);
+    }
+
     void savedFileCarriesTheEdits() {
         const QString path = WriteAnimation(dir_, QStringLiteral("edits.gif"), {{}, {8, 8, clBlue}});
         ScriptedUi ui;
