@@ -4,6 +4,7 @@
 // are skipped.
 #include "Tmain.h"
 #include "Resources.h"
+#include "Tresfrm.h"
 
 #include "commands/CommandTable.h"
 
@@ -251,9 +252,9 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
         for (QObject* o : FindInWindow(window, list.object))
             FillList(o, texts, list, session_->Document().DefaultColorMapping());
     }
-    // The resize window is titled like the menu command that opens it.
-    if (QWidget* resize = FindWindow(this, "resfrm"))
-        resize->setWindowTitle(CommandAction(CommandId::ResizeFrame)->text());
+    // The resize window is titled like the menu command for a frame, by what it does for the animation.
+    if (auto* resize = qobject_cast<Tresfrm*>(FindWindow(this, "resfrm")))
+        resize->SetCaptions(CommandAction(CommandId::ResizeFrame)->text(), texts_.Text(287));
 
     InstallQtTranslation(code);
     if (started_) ShownTextsFollowLanguage();
