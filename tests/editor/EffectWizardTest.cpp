@@ -404,11 +404,12 @@ private slots:
         auto w = StartWindow({path}, ui);
         QVERIFY(w);
         TForm1& f = OpenWizard(*w);
-        TGIFPlayer* player = Child<TGIFPlayer>(f, "Image");
-        QVERIFY(player->width() < 1000 && player->height() < 700); // the middle alone would be all black
-        const QImage shown = player->grab().toImage();
-        QRect area(QPoint(), QSize(1200, 900).scaled(player->size(), Qt::KeepAspectRatio));
-        area.moveCenter(player->rect().center());
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        // Measured on the picture taken: the layout may still size the player as it is taken.
+        const QImage shown = Child<TGIFPlayer>(f, "Image")->grab().toImage();
+        QVERIFY(shown.width() < 1000 && shown.height() < 700); // the middle alone would be all black
+        QRect area(QPoint(), QSize(1200, 900).scaled(shown.size(), Qt::KeepAspectRatio));
+        area.moveCenter(shown.rect().center());
         const int y = area.center().y(), x = area.center().x();
         const QColor red(255, 0, 0), black(0, 0, 0);
         QCOMPARE(shown.pixelColor(area.left() + 2, y), red);
