@@ -418,9 +418,12 @@ bool TGIFImage::Transparent() const {
 std::vector<RGBQuad> TGIFImage::PaletteEntries() const {
     if (frames_.empty()) return {};
     const int i = (currentIndex_ >= 0 && currentIndex_ < FrameCount()) ? currentIndex_ : 0;
-    const TGIFFrame& frame = *frames_[size_t(i)];
-    if (frame.HasEncodedData()) {
-        const GifPalette& table = frame.Item().palette;
+    return frames_[size_t(i)]->ColorTable();
+}
+
+std::vector<RGBQuad> TGIFFrame::ColorTable() const {
+    if (HasEncodedData()) {
+        const GifPalette& table = Item().palette;
         std::vector<RGBQuad> entries(size_t(std::clamp(table.count, 0, 256)));
         for (size_t e = 0; e < entries.size(); ++e) {
             const TColor c = table.ColorAt(int(e));
@@ -428,7 +431,34 @@ std::vector<RGBQuad> TGIFImage::PaletteEntries() const {
         }
         return entries;
     }
-    return frame.HasBitmap() ? std::as_const(frame).DecodedBitmap().Palette() : std::vector<RGBQuad>{};
+    return HasBitmap() ? DecodedBitmap().Palette() : std::vector<RGBQuad>{};
+}
+
+bool TGIFFrame::TakeColorIntoTable(TColor color) {
+    if (color == clNone || !HasEncodedData()) return false;
+    const TColor rgb = ColorToRGB(color);
+    const GifPalette& table = item_->palette;
+    if (table.Find(rgb) >= 0) return true;
+    const TBitmap& picture = DecodedBitmap();
+    if (picture.Empty() || !picture.IsIndexedStorage() || table.count <= 0) return false;
+    std::vector<bool> used(size_t(table.count), false);
+    std::vector<uint8_t> row(size_t(picture.Width()));
+    for (int y = 0; y < picture.Height(); ++y) {
+        picture.ReadRowIndices(y, 0, picture.Width(), row.data());
+        for (const uint8_t index : row)
+            if (index < used.size()) used[index] = true;
+    }
+    // From the end: tables are padded there.
+    for (int e = table.count - 1; e >= 0; --e) {
+        if (used[size_t(e)]) continue;
+        auto item = std::make_shared<TGIFItem>(*item_);
+        item->palette.Set(e, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+        item_ = std::move(item);
+        ownPalette_ = true; // a copy of the global table is the frame's own now
+        Touch();
+        return true;
+    }
+    return false;
 }
 
 // Writing encodes frames, fits the screen and rebuilds control blocks: that is

@@ -63,6 +63,15 @@ public:
     TBitmap& DecodedBitmap();
     const TBitmap& DecodedBitmap() const;
     bool HasBitmap() const { return bitmap_.has_value(); }
+    // The colour table the frame is written with: the encoded image's, else
+    // the palette of an indexed picture; empty while a true-colour picture
+    // waits to be encoded (its table is made then).
+    std::vector<RGBQuad> ColorTable() const;
+    // Makes `color` an entry of the encoded frame's table, so that it can be
+    // written (as the transparent colour): true when the table holds it or an
+    // entry no pixel uses now holds it (the frame then keeps a table of its
+    // own); false when every entry is used, or the frame is not encoded.
+    bool TakeColorIntoTable(TColor color);
     int PixelWidth() const;
     int PixelHeight() const;
 

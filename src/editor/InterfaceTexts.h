@@ -46,6 +46,9 @@ enum MessageKey : int {
     msgCannotWrite = 308,      // the .gif association: %1 is the file, %2 the system's reason
     msgCannotRead = 309,
     msgCannotRemove = 310,     // %1 is the file
+    // Set frame format: the transparent colour is not in a frame's table, its nearest entry is used.
+    msgTransparencyMoved = 288,         // %1 the frame's number, %2 the colour asked for, %3 the one given
+    msgTransparencyMovedInFrames = 289, // %1 how many frames, %2 the colour asked for
 };
 
 class InterfaceTexts {

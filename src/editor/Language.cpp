@@ -5,6 +5,7 @@
 #include "Tmain.h"
 #include "Resources.h"
 #include "TPaletteForm.h"
+#include "Tresfrm.h"
 
 #include "commands/CommandTable.h"
 
@@ -68,6 +69,7 @@ const Target kTargets[] = {
     {108, "anim", "RepeatForever"}, {108, "newfrm", "RepeatForever"}, {109, "anim", "Label2"},
     {110, "opt", nullptr, Kind::Window}, {111, "opt", "Label1"}, {112, "opt", "ThumbnailsBox"},
     {113, "opt", "LangLabel1"}, {114, "opt", "r1"}, {115, "opt", "r2"}, {116, "opt", "r3"}, {117, "opt", "agif"}, {285, "opt", "UndoLevelsLabel"},
+    {286, "opt", "SeeThroughBox"},
     {231, "propdlg", nullptr, Kind::Window}, {232, "propdlg", "Button1"}, {230, "propdlg", "CheckBox3"},
     {1, "newfrm", nullptr, Kind::Window}, {206, "newfrm", "GroupBox1"},
     {177, "optim2", nullptr, Kind::Window}, {178, "optim2", "Label1"}, {179, "optim2", "Label2"},
@@ -343,9 +345,9 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
         for (QObject* o : FindInWindow(window, list.object))
             FillList(o, texts, list, session_->Document().DefaultColorMapping());
     }
-    // The resize window is titled like the menu command that opens it.
-    if (QWidget* resize = FindWindow(this, "resfrm"))
-        resize->setWindowTitle(CommandAction(CommandId::ResizeFrame)->text());
+    // The resize window is titled like the menu command for a frame, by what it does for the animation.
+    if (auto* resize = qobject_cast<Tresfrm*>(FindWindow(this, "resfrm")))
+        resize->SetCaptions(CommandAction(CommandId::ResizeFrame)->text(), texts_.Text(287));
 
     InstallQtTranslation(code);
     FitWindowsToTexts();

@@ -162,7 +162,11 @@ void TColorGrid::focusOutEvent(QFocusEvent* event) {
 TPaletteForm::TPaletteForm(QWidget* parent, const std::vector<RGBQuad>& palette) : QDialog(parent) {
     setObjectName(QStringLiteral("PaletteForm"));
     setWindowTitle(QStringLiteral("Palette"));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A picker asked for by a dialog kept above the editor must stay above
+    // that dialog too, or it opens behind it, out of reach.
+    Qt::WindowFlags flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
     setModal(true);
 
     // Palettes of more than 256 entries show their first 256.

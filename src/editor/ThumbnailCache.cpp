@@ -9,6 +9,27 @@
 
 namespace korbelt {
 
+namespace {
+constexpr int kCheckerCell = 4; // small enough to read as "nothing here" in a thumbnail
+constexpr uint32_t kCheckerLight = 0xFFFFFFFFu, kCheckerDark = 0xFFD0D0D0u;
+} // namespace
+
+void PaintCheckerboard(TBitmap& bitmap, int cell) {
+    std::vector<uint32_t> rows[2];
+    for (int parity = 0; parity < 2; ++parity) {
+        rows[parity].resize(size_t(bitmap.Width()));
+        for (int x = 0; x < bitmap.Width(); ++x)
+            rows[parity][size_t(x)] = ((x / cell + parity) % 2) ? kCheckerDark : kCheckerLight;
+    }
+    for (int y = 0; y < bitmap.Height(); ++y) bitmap.WriteRowBGRA(y, 0, bitmap.Width(), rows[(y / cell) % 2].data());
+}
+
+void ThumbnailCache::SetSeeThroughShown(bool on) {
+    if (on == seeThrough_) return;
+    seeThrough_ = on;
+    entries_.clear();
+}
+
 const QImage& ThumbnailCache::Get(TGIFFrame& frame, QSize size) {
     constexpr size_t kSizesPerFrame = 2;
     std::vector<Entry>& kept = entries_[frame.Revision()];
@@ -20,8 +41,10 @@ const QImage& ThumbnailCache::Get(TGIFFrame& frame, QSize size) {
     if (size.isEmpty()) return entry.image;
     try {
         TBitmap scaled(size.width(), size.height(), PixelFormat::pf32bit);
+        const bool keyed = seeThrough_ && frame.TransparencyColor() != clNone;
+        if (keyed) PaintCheckerboard(scaled, kCheckerCell);
         TBitmapCanvas canvas(scaled);
-        frame.PaintTo(canvas, Bounds(0, 0, size.width(), size.height()), false);
+        frame.PaintTo(canvas, Bounds(0, 0, size.width(), size.height()), keyed);
         entry.image = ToQImage(scaled).convertToFormat(QImage::Format_RGB32);
     } catch (const std::exception&) {
         // A frame that cannot be decoded shows an empty cell; painting must not

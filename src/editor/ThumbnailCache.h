@@ -4,6 +4,8 @@
 // one frame (TGIFFrame::Revision): a frame that gets a new picture, or leaves
 // the document, loses its entry. The last cell of the strip can be a few
 // pixels taller than the others, so a frame keeps up to two sizes.
+// See-through pixels (the frame's transparent colour) are drawn over a light
+// checkerboard unless that is switched off; then they show in their colour.
 #include <QImage>
 #include <QSize>
 
@@ -15,12 +17,16 @@ namespace korbelt {
 
 class TGIFFrame;
 class TGIFImage;
+class TBitmap;
 
 class ThumbnailCache {
 public:
-    // The frame drawn at `size` (not transparent). A frame that cannot be
-    // drawn gives a null image, and is not tried again at that size.
+    // The frame drawn at `size`, opaque. A frame that cannot be drawn gives a
+    // null image, and is not tried again at that size.
     const QImage& Get(TGIFFrame& frame, QSize size);
+    // Switching drops every thumbnail: they were drawn the other way.
+    void SetSeeThroughShown(bool on);
+    bool SeeThroughShown() const { return seeThrough_; }
     void Invalidate(const TGIFFrame* frame);
     void Clear() { entries_.clear(); }
     // Drops the entries of frames that are no longer in `document`, or whose picture was replaced.
@@ -37,6 +43,11 @@ private:
     };
     std::unordered_map<uint64_t, std::vector<Entry>> entries_; // by revision, newest last
     int renders_ = 0;
+    bool seeThrough_ = true;
 };
+
+// The ground see-through pixels are drawn on: light squares of `cell` pixels,
+// the top-left one white.
+void PaintCheckerboard(TBitmap& bitmap, int cell);
 
 } // namespace korbelt

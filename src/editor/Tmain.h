@@ -141,6 +141,9 @@ public:
     // The Options check box "Thumbnails Reflect Image Position"; changing it repaints at once.
     bool ThumbnailsReflectImagePosition() const { return reflectPosition_; }
     void SetThumbnailsReflectImagePosition(bool on);
+    // The Options check box "Show see-through pixels in thumbnails" (on by default); changing it repaints at once.
+    bool ThumbnailsShowSeeThrough() const { return thumbnails_.SeeThroughShown(); }
+    void SetThumbnailsShowSeeThrough(bool on);
 
     // ---- hooks of the shell work that is not built yet ----
     void LoadSettings();
@@ -178,9 +181,10 @@ public:
     void CommentChange();
     void SpeedButton1Click() { PickTransparentColor(); }
     // Choose the current frame's transparent colour or the background colour
-    // from the current frame's palette; without one they only beep.
+    // from the current frame's palette; without one they only beep. The picker
+    // belongs to `opener` (the dialog that asked for it; the window when none).
     void PickTransparentColor();
-    void PickBackgroundColor();
+    void PickBackgroundColor(QWidget* opener = nullptr);
     Tanim* AnimationDialog() const { return anim_; }
     // Opens the Animation dialog with the document's values.
     void ShowAnimationDialog();

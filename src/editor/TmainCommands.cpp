@@ -36,6 +36,7 @@ constexpr ChangeRules kDialogChange{UndoKind::SnapshotOnChange, true, false};
 // a new one, so no thumbnail of the old frames may be taken for it.
 void Tmain::DocumentReplaced() {
     thumbnails_.Clear();
+    if (optim2_) optim2_->DocumentReplaced();
     RepaintThumbnails();
     UpdateTitle();
     UpdateCommandStates();
@@ -93,7 +94,10 @@ Tpropdlg* Tmain::FrameFormatDialog() {
         // Apply changes the document: refused, like any change, while another
         // one runs. Its undo step was taken when the dialog opened.
         connect(propdlg_, &Tpropdlg::applyRequested, this, [this](bool toAll) {
-            Change({}, [&] { ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll); });
+            QString note;
+            Change({}, [&] { note = ApplyFrameFormatCommand(*context_, propdlg_->Choice(), toAll); });
+            // A transparent colour moved to a frame's nearest entry is said, not kept quiet.
+            if (!note.isEmpty()) SetStatusText(0, note);
         });
     }
     return propdlg_;

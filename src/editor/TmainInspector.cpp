@@ -24,6 +24,9 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <string>
+
 namespace korbelt {
 
 namespace {
@@ -54,35 +57,93 @@ QString DecodeCommentLine(const std::string& bytes) {
     return cyrillic(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-// The lines as a memo shows them; line breaks kept inside a line (the reader
-// separates the comments of a file's end by one) become line breaks.
-QString TextOfLines(const TextLines& lines) {
-    QStringList shown;
-    shown.reserve(qsizetype(lines.size()));
-    for (const std::string& line : lines) shown << DecodeCommentLine(line);
-    QString text = shown.join(u'\n');
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
+// Text split at its line breaks (CR LF, CR or LF): the reader separates the
+// comments of a file's end by one, and a memo shows each as a line break.
+// Works alike on bytes and on their decoded text, since both encodings keep
+// CR and LF as single units.
+template <class Text>
+std::vector<Text> SplitAtLineBreaks(const Text& text) {
+    std::vector<Text> pieces;
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        pieces.push_back(text.substr(from, i - from));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        from = i + 1;
+    }
+    pieces.push_back(text.substr(from));
+    return pieces;
 }
 
-// A memo's text as comment lines in UTF-8. A line longer than one data
-// sub-block is split at a character boundary, so no text is cut off when saved.
-TextLines LinesOfText(const QString& text) {
+// One line of the memo and the bytes it was decoded from.
+struct ShownLine {
+    QString text;
+    std::string bytes;
+};
+
+// The lines are joined by line breaks as a memo shows them; bytes and text
+// split alike, so each shown line keeps the bytes it came from.
+std::vector<ShownLine> ShownLines(const TextLines& lines) {
+    std::string bytes;
+    QString text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            bytes += '\n';
+            text += u'\n';
+        }
+        bytes += lines[i];
+        text += DecodeCommentLine(lines[i]);
+    }
+    const std::vector<std::string> bytePieces = SplitAtLineBreaks(bytes);
+    const std::vector<std::u16string> textPieces = SplitAtLineBreaks(text.toStdU16String());
+    std::vector<ShownLine> shown;
+    for (size_t i = 0; i < bytePieces.size() && i < textPieces.size(); ++i)
+        shown.push_back({QString::fromStdU16String(textPieces[i]), bytePieces[i]});
+    return shown;
+}
+
+// The lines as a memo shows them.
+QString TextOfLines(const TextLines& lines) {
+    QStringList shown;
+    for (const ShownLine& line : ShownLines(lines)) shown << line.text;
+    return shown.join(u'\n');
+}
+
+// One line of a memo in UTF-8. A line longer than one data sub-block is
+// split at a character boundary, so no text is cut off when saved.
+void AppendUtf8Line(const QString& line, TextLines& lines) {
+    const QByteArray bytes = line.toUtf8();
+    if (bytes.size() <= qsizetype(kMaxSubBlock)) {
+        lines.emplace_back(bytes.constData(), size_t(bytes.size()));
+        return;
+    }
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        qsizetype end = std::min(bytes.size(), from + qsizetype(kMaxSubBlock));
+        while (end < bytes.size() && end > from && (uchar(bytes[end]) & 0xC0) == 0x80) --end;
+        lines.emplace_back(bytes.constData() + from, size_t(end - from));
+        from = end;
+    }
+}
+
+// A memo's text as comment lines, where `old` is what the memo was showing.
+// The decoding of old bytes is a guess (a Latin-1 comment reads as Cyrillic),
+// so nothing the user left alone is encoded again: an unchanged text gives
+// `old` itself, and every line still shown as it was, in order, keeps its
+// bytes. Lines typed or changed are written as they are seen, in UTF-8.
+TextLines EditedCommentLines(const QString& text, const TextLines& old) {
+    if (text == TextOfLines(old)) return old;
+    const std::vector<ShownLine> shown = ShownLines(old);
     TextLines lines;
+    auto next = shown.begin();
     for (const QString& line : text.split(u'\n')) {
-        const QByteArray bytes = line.toUtf8();
-        if (bytes.size() <= qsizetype(kMaxSubBlock)) {
-            lines.emplace_back(bytes.constData(), size_t(bytes.size()));
+        const auto kept = std::find_if(next, shown.end(), [&line](const ShownLine& s) { return s.text == line; });
+        if (kept == shown.end()) {
+            AppendUtf8Line(line, lines);
             continue;
         }
-        qsizetype from = 0;
-        while (from < bytes.size()) {
-            qsizetype end = std::min(bytes.size(), from + qsizetype(kMaxSubBlock));
-            while (end < bytes.size() && end > from && (uchar(bytes[end]) & 0xC0) == 0x80) --end;
-            lines.emplace_back(bytes.constData() + from, size_t(end - from));
-            from = end;
-        }
+        lines.push_back(kept->bytes);
+        next = kept + 1;
     }
     return lines;
 }
@@ -203,7 +264,7 @@ void Tmain::BuildInspector() {
     // The Animation dialog exists for the whole run, so the language reaches it like every window.
     anim_ = new Tanim(this);
     connect(anim_, &Tanim::backgroundColorRequested, this, [this] {
-        PickBackgroundColor();
+        PickBackgroundColor(anim_);
         anim_->ShowChosenBackground(session_->Document().BackgroundColor());
     });
     connect(anim_, &Tanim::confirmed, this, &Tmain::AnimationConfirmed);
@@ -319,9 +380,11 @@ void Tmain::TransBoxClick() {
 
 void Tmain::CommentChange() {
     if (!InspectorEditAllowed()) return;
-    TextLines lines = LinesOfText(FrameComment->toPlainText());
+    const QString text = FrameComment->toPlainText();
     const TextLines* old = CurrentFrame().Comment();
-    if (old ? *old == lines : (lines.size() == 1 && lines.front().empty())) return;
+    if (!old && text.isEmpty()) return;
+    TextLines lines = EditedCommentLines(text, old ? *old : TextLines{});
+    if (old && *old == lines) return;
     EditDocument([this, &lines] {
         // The comment setter does not notify: nothing else on the screen shows it.
         CurrentFrame().SetCommentLines(lines);
@@ -347,13 +410,13 @@ void Tmain::PickTransparentColor() {
     });
 }
 
-void Tmain::PickBackgroundColor() {
+void Tmain::PickBackgroundColor(QWidget* opener) {
     if (session_->IsLoading()) {
         ui_.Beep();
         return;
     }
     const TColor old = session_->Document().BackgroundColor();
-    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(session_->Document()), old);
+    const TColor chosen = PickPaletteColor(opener ? opener : this, ui_, DocumentPalette(session_->Document()), old);
     if (chosen == old) return;
     EditDocument([&] {
         session_->SetModified(true);
@@ -381,7 +444,7 @@ void Tmain::AnimationConfirmed(const QString& trailingComment, bool loopOn, int 
     bool done = false;
     EditDocument([&] {
         TGIFImage& doc = session_->Document();
-        doc.SetClosingComment(trailingComment.isEmpty() ? TextLines{} : LinesOfText(trailingComment));
+        doc.SetClosingComment(trailingComment.isEmpty() ? TextLines{} : EditedCommentLines(trailingComment, doc.ClosingComment()));
         doc.SetLoopCount(uint16_t(std::clamp(loopCount, 0, Tanim::kMaxRepeatCount)));
         doc.SetLoopOn(loopOn);
         session_->SetModified(true);

@@ -54,6 +54,7 @@ Topt* Tmain::OptionsDialog() {
         connect(opt_, &Topt::colorMappingChosen, this,
                 [this](int method) { session_->Document().SetDefaultColorMapping(ColorMapping(method)); });
         connect(opt_, &Topt::thumbnailsReflectPositionChosen, this, &Tmain::SetThumbnailsReflectImagePosition);
+        connect(opt_, &Topt::thumbnailsSeeThroughChosen, this, &Tmain::SetThumbnailsShowSeeThrough);
         connect(opt_, &Topt::undoLevelsChosen, this, [this](int levels) {
             session_->SetUndoLevels(levels);
             UpdateCommandStates();
@@ -99,6 +100,7 @@ void Tmain::LoadSettings() {
     opt->ColorDepthCombo->setCurrentIndex(color);
     bool on = false;
     if (ReadBool(*s, QStringLiteral("Position"), on)) opt->ThumbnailsBox->setChecked(on);
+    if (ReadBool(*s, QStringLiteral("See-through"), on)) opt->SeeThroughBox->setChecked(on);
     if (ReadBool(*s, QStringLiteral(".Gif"), on)) opt->agif->setChecked(on);
     int levels = 1;
     ReadInt(*s, QStringLiteral("Undo levels"), levels);
@@ -122,6 +124,7 @@ void Tmain::SaveSettings() {
     const auto s = OpenSettings();
     s->setValue(QStringLiteral("Color"), std::max(0, opt->ColorDepthCombo->currentIndex()));
     s->setValue(QStringLiteral("Position"), int(opt->ThumbnailsBox->isChecked()));
+    s->setValue(QStringLiteral("See-through"), int(opt->SeeThroughBox->isChecked()));
     s->setValue(QStringLiteral(".Gif"), int(opt->agif->isChecked()));
     s->setValue(QStringLiteral("Undo levels"), opt->UndoLevels->value());
     if (const QString code = opt->CheckedLanguage(); !code.isEmpty()) s->setValue(QStringLiteral("Lang"), code);

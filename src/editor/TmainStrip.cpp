@@ -138,4 +138,9 @@ void Tmain::SetThumbnailsReflectImagePosition(bool on) {
     RepaintThumbnails();
 }
 
+void Tmain::SetThumbnailsShowSeeThrough(bool on) {
+    thumbnails_.SetSeeThroughShown(on);
+    RepaintThumbnails();
+}
+
 } // namespace korbelt

@@ -49,6 +49,10 @@ Topt::Topt(QWidget* parent, UiServices& ui, const InterfaceTexts* texts) : QDial
     ThumbnailsBox = new QCheckBox(QStringLiteral("Thumbnails Reflect Image Position"), this);
     ThumbnailsBox->setObjectName(QStringLiteral("ThumbnailsBox"));
     connect(ThumbnailsBox, &QCheckBox::toggled, this, &Topt::thumbnailsReflectPositionChosen);
+    SeeThroughBox = new QCheckBox(QStringLiteral("Show see-through pixels in thumbnails"), this);
+    SeeThroughBox->setObjectName(QStringLiteral("SeeThroughBox"));
+    SeeThroughBox->setChecked(true);
+    connect(SeeThroughBox, &QCheckBox::toggled, this, &Topt::thumbnailsSeeThroughChosen);
 
     auto* undoLabel = new QLabel(QStringLiteral("Undo levels:"), this);
     undoLabel->setObjectName(QStringLiteral("UndoLevelsLabel"));
@@ -88,6 +92,7 @@ Topt::Topt(QWidget* parent, UiServices& ui, const InterfaceTexts* texts) : QDial
     column->addWidget(label1);
     column->addWidget(ColorDepthCombo);
     column->addWidget(ThumbnailsBox);
+    column->addWidget(SeeThroughBox);
     auto* undoRow = new QHBoxLayout;
     undoRow->addWidget(undoLabel);
     undoRow->addWidget(UndoLevels);

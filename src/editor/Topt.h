@@ -1,5 +1,5 @@
 #pragma once
-// The Options dialog: colour-mapping method, thumbnail positions, undo
+// The Options dialog: colour-mapping method, how thumbnails are drawn, undo
 // levels, interface language and the ".gif" association. Non-modal and kept above the editor;
 // it tells the editor what was chosen through its signals.
 #include <QDialog>
@@ -24,6 +24,7 @@ public:
 
     QComboBox* ColorDepthCombo = nullptr;
     QCheckBox* ThumbnailsBox = nullptr;
+    QCheckBox* SeeThroughBox = nullptr; // see-through pixels over a checkerboard in the thumbnails; on at first
     QRadioButton *r1 = nullptr, *r2 = nullptr, *r3 = nullptr;
     QCheckBox* agif = nullptr;
     // How many steps Undo can go back; 1 is the classic single undo without Redo.
@@ -42,6 +43,7 @@ signals:
     // The combo box applies at once, to frames encoded from now on.
     void colorMappingChosen(int method);
     void thumbnailsReflectPositionChosen(bool on);
+    void thumbnailsSeeThroughChosen(bool on);
     // Applies at once; fewer levels drop the oldest steps.
     void undoLevelsChosen(int levels);
     // OK with a language button the user clicked.

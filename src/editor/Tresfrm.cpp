@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -13,11 +14,18 @@ namespace korbelt {
 
 namespace {
 
-// A spin box that tells its owner when its arrows (or the arrow keys) step
-// it, as opposed to typing: only a step keeps the proportions.
+// A spin box that tells its owner when the user changes it: its arrows (or
+// the arrow keys) step it, or a number is typed. A value set by the program
+// (filling the dialog, keeping the proportions) tells nothing.
 class StepSpinBox final : public QSpinBox {
 public:
-    using QSpinBox::QSpinBox;
+    explicit StepSpinBox(QWidget* parent) : QSpinBox(parent) {
+        // Typing leaves the edit's text marked modified while the value
+        // follows it; a value set by the program rewrites the text unmarked.
+        connect(this, &QSpinBox::valueChanged, this, [this] {
+            if (lineEdit()->isModified() && onStep) onStep();
+        });
+    }
     std::function<void()> onStep;
     void stepBy(int steps) override {
         QSpinBox::stepBy(steps);
@@ -29,7 +37,7 @@ public:
 
 Tresfrm::Tresfrm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("resfrm"));
-    setWindowTitle(QStringLiteral("Resize..."));
+    SetCaptions(QStringLiteral("Resize Frame"), QStringLiteral("Resize the whole animation"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
     auto* grid = new QGridLayout(this);
@@ -76,8 +84,15 @@ Tresfrm::Tresfrm(QWidget* parent) : QDialog(parent) {
     connect(Edit2, &QSpinBox::valueChanged, this, sizeValid);
 }
 
+void Tresfrm::SetCaptions(const QString& frame, const QString& animation) {
+    frameCaption_ = frame;
+    animationCaption_ = animation;
+    setWindowTitle(ResizeAll ? animationCaption_ : frameCaption_);
+}
+
 void Tresfrm::Prepare(bool all, int oldWidth, int oldHeight) {
     ResizeAll = all;
+    setWindowTitle(all ? animationCaption_ : frameCaption_);
     w1->setText(QString::number(oldWidth));
     h1->setText(QString::number(oldHeight));
     Edit1->setValue(oldWidth);

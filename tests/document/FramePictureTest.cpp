@@ -281,3 +281,41 @@ TEST(FramePicture, anInsertedMetafileHasNoKeyColourMixedIntoItsEdges) {
             EXPECT_TRUE(near(c, background) || c == clFuchsia) << x << ", " << y;
         }
 }
+
+// A colour the frame's table lacks goes into an entry no pixel uses, so it
+// can be written as the transparent colour; the pixels stay as they were. A
+// table whose every entry is used takes nothing.
+TEST(FramePicture, aColourTakesAnEntryNoPixelUses) {
+    const TColor navy = RGB(0, 0, 128), green = RGB(0, 128, 0), lime = RGB(0, 255, 0);
+    for (const bool bothUsed : {false, true}) {
+        TGIFImage made;
+        TBitmap picture(4, 2, PixelFormat::pf1bit);
+        picture.SetPalette({QuadOf(navy), QuadOf(green)});
+        for (int x = 0; x < 4; ++x) {
+            picture.SetPixel(x, 0, navy);
+            picture.SetPixel(x, 1, bothUsed ? green : navy);
+        }
+        made.AppendFrame(&picture);
+        made.EncodeFrames();
+        const std::vector<uint8_t> bytes = made.WriteGif();
+        TGIFImage doc;
+        doc.ReadGif(bytes.data(), bytes.size());
+        TGIFFrame& f = doc.FrameAt(0);
+        const uint64_t revision = f.Revision();
+        EXPECT_TRUE(f.TakeColorIntoTable(navy)) << "already there";
+        EXPECT_EQ(f.Revision(), revision);
+        ASSERT_EQ(f.TakeColorIntoTable(lime), !bothUsed);
+        if (bothUsed) {
+            EXPECT_EQ(f.ColorTable(), (std::vector<RGBQuad>{QuadOf(navy), QuadOf(green)}));
+            continue;
+        }
+        EXPECT_EQ(f.ColorTable(), (std::vector<RGBQuad>{QuadOf(navy), QuadOf(lime)}));
+        EXPECT_NE(f.Revision(), revision);
+        f.SetTransparencyColor(lime);
+        const std::vector<uint8_t> written = doc.WriteGif();
+        TGIFImage read;
+        read.ReadGif(written.data(), written.size());
+        EXPECT_EQ(read.FrameAt(0).TransparencyColor(), lime);
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(read.FrameAt(0).DecodedBitmap().Pixel(x, 1), navy);
+    }
+}

@@ -7,6 +7,7 @@
 #include "effects/ui/EffectWizard.h"
 #include "effects/ui/SpinEdit.h"
 #include "playback/ui/GIFPlayer.h"
+#include "platform/picture/Canvas.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -384,6 +385,38 @@ private slots:
         const TGIFImage& shown = Child<TGIFPlayer>(f, "Image")->Image();
         QCOMPARE(shown.FrameCount(), 3);
         for (int i = 0; i < 3; ++i) QCOMPARE(Rgb(shown.FrameAt(i)), QStringLiteral("200,100,0"));
+        f.BitBtn2Click();
+    }
+
+    // A frame larger than the player shows whole, scaled down with its
+    // proportions and centred, not only its middle.
+    void aLargeFrameIsScaledToFitThePlayer() {
+        TGIFImage doc; // 1200 x 900: a red border 100 pixels wide around black
+        TBitmap picture(1200, 900, PixelFormat::pf24bit);
+        TBitmapCanvas canvas(picture);
+        canvas.BrushColor = clRed;
+        canvas.FillRect(Bounds(0, 0, 1200, 900));
+        canvas.BrushColor = clBlack;
+        canvas.FillRect(Bounds(100, 100, 1000, 700));
+        doc.AppendFrame(&picture);
+        const QString path = WriteDocument(dir_, QStringLiteral("large.gif"), doc);
+        ScriptedUi ui;
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        TForm1& f = OpenWizard(*w);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        // Measured on the picture taken: the layout may still size the player as it is taken.
+        const QImage shown = Child<TGIFPlayer>(f, "Image")->grab().toImage();
+        QVERIFY(shown.width() < 1000 && shown.height() < 700); // the middle alone would be all black
+        QRect area(QPoint(), QSize(1200, 900).scaled(shown.size(), Qt::KeepAspectRatio));
+        area.moveCenter(shown.rect().center());
+        const int y = area.center().y(), x = area.center().x();
+        const QColor red(255, 0, 0), black(0, 0, 0);
+        QCOMPARE(shown.pixelColor(area.left() + 2, y), red);
+        QCOMPARE(shown.pixelColor(area.right() - 2, y), red);
+        QCOMPARE(shown.pixelColor(x, area.top() + 2), red);
+        QCOMPARE(shown.pixelColor(x, area.bottom() - 2), red);
+        QCOMPARE(shown.pixelColor(x, y), black);
         f.BitBtn2Click();
     }
 

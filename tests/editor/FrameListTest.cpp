@@ -23,6 +23,22 @@ QString WritePicture(const QTemporaryDir& dir, const QString& name, QSize size, 
     return image.save(path) ? path : QString();
 }
 
+constexpr TColor kNavy = RGB(0, 0, 128), kGreen = RGB(0, 128, 0);
+
+// Two 4 x 4 frames whose tables hold navy and green only; the pixels show
+// both, or navy alone.
+QString WriteTwoColourAnimation(const QTemporaryDir& dir, const QString& name, bool bothUsed) {
+    TGIFImage doc;
+    for (int k = 0; k < 2; ++k) {
+        TBitmap picture(4, 4, PixelFormat::pf1bit);
+        picture.SetPalette({QuadOf(kNavy), QuadOf(kGreen)});
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) picture.SetPixel(x, y, bothUsed && (x + y) % 2 ? kGreen : kNavy);
+        doc.AppendFrame(&picture);
+    }
+    return WriteDocument(dir, name, doc);
+}
+
 } // namespace
 
 class FrameListTest : public QObject {
@@ -222,6 +238,51 @@ private slots:
         dialog->Button1->click();
         QCOMPARE(w->Session().Document().FrameAt(1).TransparencyColor(), clNone);
         QCOMPARE(w->Session().Document().FrameAt(1).CommentLines(), TextLines{}); // the first frame has none
+        w->Session().SetModified(false);
+    }
+
+    // A transparent colour a frame's table lacks would be shown but dropped
+    // when saving: an entry no pixel uses takes it, else the frame takes its
+    // table's nearest entry and the status bar says so.
+    void aTransparentColourOutsideTheTableIsNeverDropped_data() {
+        QTest::addColumn<bool>("toAll");
+        QTest::addColumn<bool>("bothUsed"); // no entry of the tables is free
+        QTest::addColumn<TColor>("given");
+        QTest::newRow("the current frame, a free entry") << false << false << clLime;
+        QTest::newRow("the current frame, a full table") << false << true << kGreen;
+        QTest::newRow("every frame, a full table") << true << true << kGreen;
+    }
+    void aTransparentColourOutsideTheTableIsNeverDropped() {
+        QFETCH(bool, toAll);
+        QFETCH(bool, bothUsed);
+        QFETCH(TColor, given);
+        ScriptedUi ui;
+        auto w = StartWindow({WriteAnimation(dir_, QStringLiteral("lime.gif"), {{8, 8, clLime}})}, ui);
+        QVERIFY(w);
+        w->Session().Document().FrameAt(0).SetTransparencyColor(clLime);
+        w->CommandAction(QStringLiteral("Getformat1"))->trigger();
+        w->Session().SetModified(false);
+        w->OpenDocumentFile(WriteTwoColourAnimation(dir_, QStringLiteral("navy-green.gif"), bothUsed));
+        w->SelectFrame(1, false);
+        const QString idle = w->StatusPanelText(0);
+        w->CommandAction(QLatin1String(toAll ? "Setformattoall1" : "Setformat1"))->trigger();
+        auto* dialog = w->findChild<Tpropdlg*>(QStringLiteral("propdlg"));
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) box->setChecked(true);
+        dialog->Button1->click();
+
+        TGIFImage& doc = w->Session().Document();
+        QCOMPARE(doc.FrameAt(1).TransparencyColor(), given); // lime's nearest of navy and green is green
+        QCOMPARE(doc.FrameAt(0).TransparencyColor(), toAll ? given : clNone);
+        const QString lime = QStringLiteral("#00FF00");
+        QCOMPARE(w->StatusPanelText(0), !bothUsed ? idle
+                                        : toAll   ? w->Texts().Text(289).arg(2).arg(lime)
+                                                  : w->Texts().Text(288).arg(2).arg(lime, QStringLiteral("#008000")));
+        // Written and read again, the frame keeps the transparent colour it shows.
+        const std::vector<uint8_t> written = doc.WriteGif();
+        TGIFImage read;
+        read.ReadGif(written.data(), written.size());
+        QCOMPARE(read.FrameAt(1).TransparencyColor(), given);
+        QCOMPARE(read.FrameAt(1).DecodedBitmap().Pixel(0, 0), kNavy);
         w->Session().SetModified(false);
     }
 

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QTest>
 
 using namespace korbelt;
@@ -459,6 +460,70 @@ private slots:
         QFETCH(TColor, color);
         QFETCH(QString, html);
         QCOMPARE(ColorToHtml(color), html);
+    }
+
+    // A comment in neither UTF-8 nor windows-1251 (Latin-1 "café") is shown
+    // by a guess: what the user leaves alone keeps its bytes, in the frame's
+    // comment and in the closing one, and a line changed is written as shown.
+    void commentsKeepTheBytesOfWhatWasNotChanged() {
+        const std::string cafe = "caf\xE9";
+        TGIFImage doc;
+        TBitmap picture(4, 4, PixelFormat::pf24bit);
+        TBitmapCanvas(picture).FillRect(Bounds(0, 0, 4, 4));
+        doc.FrameAt(doc.AppendFrame(&picture)).SetCommentLines({cafe, "second"});
+        doc.SetClosingComment({cafe, "bye"});
+        const QString path = WriteDocument(dir_, QStringLiteral("latin1.gif"), doc);
+        ScriptedUi ui;
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        QCOMPARE(Comment(w->Session().Document().FrameAt(0)), (TextLines{cafe, "second"}));
+        const TextLines closing = w->Session().Document().ClosingComment();
+        auto* memo = Field<QPlainTextEdit>(*w, "FrameComment");
+        const QString shownCafe = memo->toPlainText().section(u'\n', 0, 0);
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("!"));
+        QCOMPARE(Comment(w->Session().Document().FrameAt(0)), (TextLines{cafe, "second!"}));
+        memo->moveCursor(QTextCursor::Start);
+        memo->moveCursor(QTextCursor::EndOfLine);
+        QTest::keyClicks(memo, QStringLiteral("s"));
+        const QByteArray changed = (shownCafe + u's').toUtf8();
+        QCOMPARE(Comment(w->Session().Document().FrameAt(0)), (TextLines{changed.toStdString(), "second!"}));
+
+        // The Animation dialog's OK writes an untouched closing comment back as it was.
+        w->ShowAnimationDialog();
+        Tanim* anim = w->AnimationDialog();
+        anim->BitBtn1->click();
+        QCOMPARE(w->Session().Document().ClosingComment(), closing);
+        w->ShowAnimationDialog();
+        anim->TrailingComment->setPlainText(anim->TrailingComment->toPlainText() + QStringLiteral("!"));
+        anim->BitBtn1->click();
+        QCOMPARE(w->Session().Document().ClosingComment(), (TextLines{cafe, "bye!"}));
+        w->Session().SetModified(false);
+    }
+
+    // A picker asked for by a dialog kept above the editor belongs to that
+    // dialog and is kept above it too, or it opens behind it, out of reach;
+    // the inspector's picker belongs to the main window.
+    void pickersStayAboveWhatOpenedThem() {
+        ScriptedUi ui;
+        auto w = StartWindow({kTransparentFile}, ui);
+        QVERIFY(w);
+        QWidget* parent = nullptr;
+        bool onTop = false;
+        ui.modal = [&](QDialog& dialog) {
+            parent = dialog.parentWidget();
+            onTop = dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            return int(QDialog::Rejected);
+        };
+        w->ShowAnimationDialog();
+        w->AnimationDialog()->SpeedButton1->click();
+        QCOMPARE(parent, static_cast<QWidget*>(w->AnimationDialog()));
+        QVERIFY(onTop);
+        w->AnimationDialog()->hide();
+        w->SpeedButton1Click();
+        QCOMPARE(parent, static_cast<QWidget*>(w.get()));
+        QVERIFY(!onTop);
     }
 
     void savedFileCarriesTheEdits() {

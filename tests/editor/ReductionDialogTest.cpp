@@ -251,6 +251,64 @@ private slots:
         dialog->Button2->click();
     }
 
+    // OK stays disabled until a palette is chosen, and OK reached meanwhile
+    // (Enter) only beeps: nothing is reduced, on one frame or on all; a
+    // dither chosen first shows no preview.
+    void withoutAPaletteOkReducesNothing_data() {
+        QTest::addColumn<int>("target");
+        QTest::newRow("current frame") << 0;
+        QTest::newRow("all frames") << 1;
+    }
+    void withoutAPaletteOkReducesNothing() {
+        QFETCH(int, target);
+        ScriptedUi ui;
+        auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
+        QVERIFY(w);
+        w->Session().SetModified(false);
+        const QList<QByteArray> encoded = EncodedFrames(w->Session().Document());
+        Toptim2* dialog = Open(*w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->ComboBox1->currentIndex(), -1);
+        Choose(dialog->ComboBox2, kNearestColor);
+        Choose(dialog->ComboBox3, target);
+        QVERIFY(dialog->ImageGIF->Empty());
+        QVERIFY(!dialog->Button1->isEnabled());
+        dialog->Button1Click();
+        QCOMPARE(ui.beeps, 1);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(EncodedFrames(w->Session().Document()), encoded);
+        QVERIFY(!w->Session().IsModified());
+        QVERIFY(!w->Session().CanUndo());
+        Choose(dialog->ComboBox1, kMonochrome);
+        QVERIFY(dialog->Button1->isEnabled());
+        dialog->Button2->click();
+    }
+
+    // After never shows a frame of a file opened while the dialog was closed:
+    // it is empty until a choice, and OK reduces the frame Before shows.
+    void afterShowsNothingOfAFileOpenedMeanwhile() {
+        ScriptedUi ui;
+        auto w = StartWindow({WriteRichAnimation(dir_)}, ui);
+        QVERIFY(w);
+        Toptim2* dialog = Open(*w);
+        QVERIFY(dialog);
+        Choose(dialog->ComboBox1, k8Colors);
+        QCOMPARE(dialog->ImageGIF->Picture().Width(), 40);
+        dialog->Button2->click();
+
+        w->OpenDocumentFile(WriteMonochrome(dir_));
+        QVERIFY(Open(*w));
+        QCOMPARE(Pixels(dialog->ImageBitmap->Picture()), Pixels(w->Session().Document().FrameAt(0).DecodedBitmap()));
+        QVERIFY(dialog->ImageGIF->Empty());
+        QCOMPARE(dialog->ComboBox1->currentIndex(), int(k8Colors)); // the choice stays
+        dialog->Button1->click();
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(ui.errors.isEmpty());
+        QCOMPARE(w->Session().Document().FrameAt(0).PixelWidth(), 13);
+        QVERIFY(w->Session().IsModified());
+        w->Session().SetModified(false);
+    }
+
     // Switching the interface language while the dialog is shown changes its
     // texts, not the choices made in it.
     void aLanguageSwitchKeepsTheChoices() {

@@ -151,6 +151,66 @@ private slots:
         QVERIFY(!w->Session().IsModified());
     }
 
+    // With "Save proportions" a typed size gives the other side as a step
+    // does; without it, typing changes only the side typed in.
+    void typedSizesKeepTheProportions_data() {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("width"); // typed into the width, else into the height
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("width typed") << true << true << "300" << QSize(300, 150);
+        QTest::newRow("height typed") << true << false << "25" << QSize(50, 25);
+        QTest::newRow("half to the even neighbour") << true << true << "203" << QSize(203, 102);
+        QTest::newRow("not kept") << false << true << "300" << QSize(300, 100);
+    }
+    void typedSizesKeepTheProportions() {
+        QFETCH(bool, keep);
+        QFETCH(bool, width);
+        QFETCH(QString, keys);
+        QFETCH(QSize, size);
+        ScriptedUi ui;
+        auto w = StartWindow({WriteAnimation(dir_, QStringLiteral("wide.gif"), {{200, 100, clRed, 10}})}, ui);
+        QVERIFY(w);
+        w->CommandAction(QStringLiteral("Resize1"))->trigger();
+        Tresfrm* dialog = Dialog(*w);
+        dialog->CheckBox1->setChecked(keep);
+        QSpinBox* field = width ? dialog->Edit1 : dialog->Edit2;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, keys);
+        QCOMPARE(QSize(dialog->Edit1->value(), dialog->Edit2->value()), size);
+        dialog->Button2->click();
+        QCOMPARE(Shapes(w->Session().Document()), QStringList{QStringLiteral("%1x%2 at 0,0").arg(size.width()).arg(size.height())});
+        w->Session().SetModified(false);
+    }
+
+    // The dialog's title says what it resizes, in the interface language.
+    void theTitleNamesWhatIsResized_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("EN") << "EN";
+        QTest::newRow("RUS") << "RUS";
+        QTest::newRow("UA") << "UA";
+    }
+    void theTitleNamesWhatIsResized() {
+        QFETCH(QString, language);
+        ScriptedUi ui;
+        auto w = StartWindow({WriteNumberedAnimation(dir_, QStringLiteral("titles.gif"), 2)}, ui);
+        QVERIFY(w);
+        w->LoadInterfaceTexts(language);
+        Tresfrm* dialog = Dialog(*w);
+        w->CommandAction(QStringLiteral("Resizeanimation1"))->trigger();
+        QCOMPARE(dialog->windowTitle(), w->Texts().Text(287));
+        QVERIFY(!dialog->windowTitle().isEmpty());
+        w->CommandAction(QStringLiteral("Resize1"))->trigger();
+        QCOMPARE(dialog->windowTitle(), w->CommandAction(QStringLiteral("Resize1"))->text());
+        QVERIFY(dialog->windowTitle() != w->Texts().Text(287));
+        w->CommandAction(QStringLiteral("Resizeanimation1"))->trigger();
+        QCOMPARE(dialog->windowTitle(), w->Texts().Text(287));
+        dialog->hide();
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
+    }
+
     // A, B, C turned gives C, B, A with their own properties and A current; one Undo.
     void turnOrderThroughItsMenuItem() {
         ScriptedUi ui;

@@ -228,6 +228,29 @@ private slots:
         QVERIFY(w->findChild<QGroupBox*>(QStringLiteral("gr2"))->isVisible());
     }
 
+    // "Show see-through pixels in thumbnails" is on without settings, and
+    // stored and read back with the others.
+    void seeThroughChoiceIsKept() {
+        ScriptedUi ui;
+        {
+            auto w = StartWindow({}, ui);
+            QVERIFY(w);
+            QVERIFY(w->OptionsDialog()->SeeThroughBox->isChecked());
+            QVERIFY(w->ThumbnailsShowSeeThrough());
+            w->OptionsDialog()->SeeThroughBox->setChecked(false);
+            QVERIFY(!w->ThumbnailsShowSeeThrough());
+            w->SaveSettings();
+        }
+        QCOMPARE(OpenSettings()->value("See-through").toInt(), 0);
+        {
+            auto w = StartWindow({}, ui);
+            QVERIFY(w);
+            QVERIFY(!w->OptionsDialog()->SeeThroughBox->isChecked());
+            QVERIFY(!w->ThumbnailsShowSeeThrough());
+        }
+        OpenSettings()->clear(); // the windows of later tests start as without settings
+    }
+
     void keepOnScreen_data() {
         QTest::addColumn<QRect>("client");
         QTest::addColumn<QMargins>("frame");

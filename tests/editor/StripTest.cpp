@@ -4,9 +4,11 @@
 
 #include "editor/PaintBox.h"
 #include "editor/ThumbnailGeometry.h"
+#include "editor/Topt.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -230,6 +232,41 @@ private slots:
         QVERIFY(IsColor(image, t.topLeft(), QColor(255, 0, 0)));
         QVERIFY(!IsColor(image, t.topLeft() - QPoint(2, 2), QColor(255, 0, 0)));
         QVERIFY(!IsColor(image, {5, 5}, QColor(255, 0, 0)));
+    }
+
+    // See-through pixels show over a light checkerboard rather than in their
+    // key colour; the Options choice repaints at once, both ways, so no
+    // thumbnail drawn the other way is shown again.
+    void seeThroughPixelsShowOverACheckerboard() {
+        TGIFImage doc; // 16 x 16: the left half lime and see-through, the right half blue
+        TBitmap picture(16, 16, PixelFormat::pf24bit);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) picture.SetPixel(x, y, x < 8 ? clLime : clBlue);
+        doc.FrameAt(doc.AppendFrame(&picture)).SetTransparencyColor(clLime);
+        const QString path = WriteDocument(dir_, QStringLiteral("see-through.gif"), doc);
+        ScriptedUi ui;
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        QWidget* box = Box(*w, 1);
+        const QRect t = ThumbnailTarget(box->size(), {16, 16}, {}, {16, 16});
+        QCOMPARE(t.size(), QSize(16, 16)); // drawn at its own size
+        const auto shown = [&](QPoint p) { return box->grab().toImage().pixelColor(t.topLeft() + p); };
+        const QColor white(255, 255, 255), gray(0xD0, 0xD0, 0xD0), lime(0, 255, 0), blue(0, 0, 255);
+        QCheckBox* option = w->OptionsDialog()->SeeThroughBox;
+        QVERIFY(option->isChecked()); // on from the start
+        QVERIFY(w->ThumbnailsShowSeeThrough());
+        // Squares of four pixels, white at the top-left.
+        QCOMPARE(shown({1, 1}), white);
+        QCOMPARE(shown({5, 1}), gray);
+        QCOMPARE(shown({1, 5}), gray);
+        QCOMPARE(shown({5, 5}), white);
+        QCOMPARE(shown({12, 9}), blue);
+        option->setChecked(false);
+        QCOMPARE(shown({1, 1}), lime);
+        QCOMPARE(shown({5, 1}), lime);
+        QCOMPARE(shown({12, 9}), blue);
+        option->setChecked(true);
+        QCOMPARE(shown({5, 1}), gray);
     }
 
     void thumbnailsAreScaledOncePerFrame() {

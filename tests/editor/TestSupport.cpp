@@ -19,6 +19,10 @@ QString WriteAnimation(const QTemporaryDir& dir, const QString& name, const std:
         doc.FrameAt(index).SetDelayMs(frame.delayMs);
         doc.FrameAt(index).SetLeftTop(frame.left, frame.top);
     }
+    return WriteDocument(dir, name, doc);
+}
+
+QString WriteDocument(const QTemporaryDir& dir, const QString& name, TGIFImage& doc) {
     doc.EncodeFrames();
     const QString path = dir.filePath(name);
     doc.WriteGifFile(QFile::encodeName(path).toStdString());

@@ -90,6 +90,8 @@ struct FrameSpec {
 
 // Writes an animation of solid-coloured frames; returns its path.
 QString WriteAnimation(const QTemporaryDir& dir, const QString& name, const std::vector<FrameSpec>& frames);
+// Encodes `doc` and writes it as `name`; returns its path.
+QString WriteDocument(const QTemporaryDir& dir, const QString& name, TGIFImage& doc);
 // `count` frames of 8 x 8 with delays of 10, 20, 30 ... ms.
 QString WriteNumberedAnimation(const QTemporaryDir& dir, const QString& name, int count);
 

@@ -3,6 +3,9 @@
 #include "CommandContext.h"
 #include "CommandHandlers.h"
 #include "FrameFormat.h"
+#include "editor/InterfaceTexts.h"
+#include "editor/TPaletteForm.h"
+#include "platform/picture/Palettes.h"
 
 #include <algorithm>
 
@@ -41,6 +44,13 @@ FrameFormatBuffer TakeFrameFormat(const TGIFFrame& frame) {
     return format;
 }
 
+TColor TransparencyInTable(TGIFFrame& frame, TColor color) {
+    if (color == clNone) return color;
+    const std::vector<RGBQuad> table = frame.ColorTable();
+    if (table.empty() || frame.TakeColorIntoTable(color)) return color;
+    return ColorOf(table[size_t(NearestPaletteIndex(table, ColorToRGB(color)))]);
+}
+
 bool ApplyFrameFormat(const FrameFormatBuffer& format, const FrameFormatChoice& choice, TGIFFrame& frame) {
     const QStringList& v = format.FormatValues;
     if (v.size() < 6) return false;
@@ -48,7 +58,8 @@ bool ApplyFrameFormat(const FrameFormatBuffer& format, const FrameFormatChoice& 
         frame.SetLeftTop(choice.left ? v[0].toInt() : frame.LeftTop().x, choice.top ? v[1].toInt() : frame.LeftTop().y);
     if (choice.duration) frame.SetDelayMs(uint16_t(std::clamp(v[2].toInt(), 0, kMaxHundredths) * 10));
     if (choice.disposal) frame.SetDisposalMode(uint8_t(std::clamp(v[3].toInt(), 0, kLastDisposalItem)));
-    if (choice.transparency) frame.SetTransparencyColor(v[4] == QLatin1String("1") ? TColor(v[5].toUInt()) : clNone);
+    if (choice.transparency)
+        frame.SetTransparencyColor(v[4] == QLatin1String("1") ? TransparencyInTable(frame, TColor(v[5].toUInt())) : clNone);
     if (choice.comment) {
         TextLines lines;
         for (const QString& line : format.FormatComment) lines.push_back(line.toLatin1().toStdString());
@@ -69,22 +80,36 @@ void GetFormatCommand(CommandContext& c) {
 void SetFormatCommand(CommandContext& c) { c.Window().ShowDialog(DialogId::FrameFormat); }
 void SetFormatToAllCommand(CommandContext& c) { c.Window().ShowDialog(DialogId::FrameFormatToAll); }
 
-void ApplyFrameFormatCommand(CommandContext& c, const FrameFormatChoice& choice, bool toAll) {
+QString ApplyFrameFormatCommand(CommandContext& c, const FrameFormatChoice& choice, bool toAll) {
     TGIFImage& doc = c.Document();
     const FrameFormatBuffer& format = c.Session().FrameFormat();
-    if (format.FormatValues.size() < 6 || doc.FrameCount() == 0) return;
-    if (!toAll && (doc.CurrentIndex() < 0 || doc.CurrentIndex() >= doc.FrameCount())) return;
+    if (format.FormatValues.size() < 6 || doc.FrameCount() == 0) return {};
+    if (!toAll && (doc.CurrentIndex() < 0 || doc.CurrentIndex() >= doc.FrameCount())) return {};
+    const bool transparent = choice.transparency && format.FormatValues[4] == QLatin1String("1");
+    const TColor asked = TColor(format.FormatValues[5].toUInt());
+    QList<int> moved; // frames whose table lacks the colour
+    const auto apply = [&](int k) {
+        TGIFFrame& frame = doc.FrameAt(k);
+        ApplyFrameFormat(format, choice, frame);
+        if (transparent && frame.TransparencyColor() != asked) moved << k;
+    };
     {
         const QuietDocument quiet(doc);
         if (toAll) {
-            for (int i = 0; i < doc.FrameCount(); ++i) ApplyFrameFormat(format, choice, doc.FrameAt(i));
+            for (int i = 0; i < doc.FrameCount(); ++i) apply(i);
             doc.SetCurrentIndex(doc.FrameCount() - 1);
         } else {
-            ApplyFrameFormat(format, choice, doc.FrameAt(doc.CurrentIndex()));
+            apply(doc.CurrentIndex());
         }
     }
     c.Session().SetModified(true);
     c.Session().NotifyChanged();
+    if (moved.isEmpty()) return {};
+    if (moved.size() == 1)
+        return c.Message(msgTransparencyMoved)
+            .arg(moved.front() + 1)
+            .arg(ColorToHtml(asked), ColorToHtml(doc.FrameAt(moved.front()).TransparencyColor()));
+    return c.Message(msgTransparencyMovedInFrames).arg(moved.size()).arg(ColorToHtml(asked));
 }
 
 } // namespace korbelt

@@ -79,6 +79,7 @@ TForm1::TForm1(QWidget* parent, effects::TNoiseRandom& noise)
     Image->setObjectName(QStringLiteral("Image"));
     Image->SetAutoSize(false);
     Image->SetCenter(true);
+    Image->SetShrinkToFit(true); // a large frame shows whole, not only its middle
     Image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     imageLayout->addWidget(Image);
 

@@ -54,6 +54,11 @@ void TGIFPlayer::SetTransparent(bool on) {
 
 void TGIFPlayer::SetAutoSize(bool on) { core_.SetAutoSize(on); }
 
+void TGIFPlayer::SetShrinkToFit(bool on) {
+    shrinkToFit_ = on;
+    update();
+}
+
 void TGIFPlayer::AdjustSize() {
     const TGIFImage& doc = core_.Image();
     if (!core_.AutoSize() || doc.IsEmpty()) return;
@@ -152,9 +157,16 @@ void TGIFPlayer::DrawPicture(QPainter& painter) {
     UpdateShown();
     if (shown_.isNull()) return;
     QRect dest(0, 0, shown_.width(), shown_.height());
-    if (core_.Stretch()) dest = rect();
-    else if (core_.Center())
-        dest.moveTo((width() - shown_.width()) / 2, (height() - shown_.height()) / 2);
+    if (core_.Stretch()) {
+        dest = rect();
+    } else {
+        const bool shrink = shrinkToFit_ && (shown_.width() > width() || shown_.height() > height());
+        if (shrink) {
+            dest.setSize(shown_.size().scaled(size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        }
+        if (core_.Center()) dest.moveTo((width() - dest.width()) / 2, (height() - dest.height()) / 2);
+    }
     painter.drawImage(dest, shown_);
 }
 

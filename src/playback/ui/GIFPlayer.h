@@ -37,6 +37,10 @@ public:
     void SetTransparent(bool on);
     bool AutoSize() const { return core_.AutoSize(); }
     void SetAutoSize(bool on);
+    // A picture larger than the control is shown whole, scaled down with its
+    // proportions; smaller ones keep their size. Stretch, when on, wins.
+    bool ShrinkToFit() const { return shrinkToFit_; }
+    void SetShrinkToFit(bool on);
     // Kept for the property set of the control; steps always run on the
     // interface thread, whatever it says.
     bool AsyncDrawing() const { return asyncDrawing_; }
@@ -80,6 +84,7 @@ private:
     QElapsedTimer clock_;
     TStepSchedule schedule_;
     bool asyncDrawing_ = false;
+    bool shrinkToFit_ = false;
     bool painting_ = false; // during a step's painting
     // What is painted: the composed picture, updated where it changed.
     QImage shown_;

@@ -141,6 +141,9 @@ Toptim2::Toptim2(QWidget* parent, ReductionSettings& settings, std::function<TGI
     connect(ComboBox2, &QComboBox::activated, this, &Toptim2::ComboBox2Click);
     connect(ComboBox3, &QComboBox::activated, this, &Toptim2::ComboBox3Click);
     connect(Button1, &QPushButton::clicked, this, &Toptim2::Button1Click);
+    // Nothing to reduce to until a palette is chosen.
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) { Button1->setEnabled(index >= 0); });
+    Button1->setEnabled(false);
     connect(Button2, &QPushButton::clicked, this, &Toptim2::Button2Click);
 }
 
@@ -174,6 +177,13 @@ void Toptim2::FormShow() {
     } catch (...) {
         Report(std::current_exception());
     }
+}
+
+// Shown, the dialog follows the new document's current frame (FollowCurrentFrame).
+void Toptim2::DocumentReplaced() {
+    if (isVisible() || previewRunning_) return;
+    ImageGIF->Clear();
+    afterValid_ = false;
 }
 
 void Toptim2::LoadSource(TGIFImage& doc) {
@@ -254,7 +264,8 @@ void Toptim2::Preview() {
         ImageGIF->Clear();
         afterValid_ = false;
         settings_ = SelectedSettings();
-        if (source_.pixels.Empty()) break;
+        // A dither or target chosen before any palette shows nothing yet.
+        if (source_.pixels.Empty() || ComboBox1->currentIndex() < 0) break;
         // Copies: the picture and the settings may change while events run.
         const TBitmap picture = source_.pixels;
         const TColor transparent = source_.transparent;
@@ -304,6 +315,11 @@ void Toptim2::Button1Click() {
     }
     TGIFImage* doc = document_ ? document_() : nullptr;
     if (!doc) return;
+    // Without a palette there is nothing to reduce to (Enter may come while OK is disabled).
+    if (ComboBox1->currentIndex() < 0) {
+        if (Beep) Beep();
+        return;
+    }
     ReductionRequest request;
     switch (ComboBox3->currentIndex()) {
     case 0: {

@@ -52,6 +52,9 @@ public:
     // editor is busy, Before shows the current frame again and a preview the
     // user asked for is redone for it.
     void FollowCurrentFrame();
+    // Another document is in place (opened, new, undone to): while hidden, the
+    // picture under After belongs to the old one and goes; the next choice makes it anew.
+    void DocumentReplaced();
 
     void ComboBox1Click() { Preview(); }
     void ComboBox2Click() { Preview(); }

@@ -16,6 +16,12 @@
 //     times a delay typed into the inspector until the strip is repainted.
 //   korbelt-window-probe --measure-rotate FILE.gif
 //     turns every frame, timing the work and the window's waits; again with Esc.
+//   korbelt-window-probe --thumbnails-screenshot OUT.png on|off FIRST FILE.gif
+//     the strip from frame FIRST (counted from 1) with "Show see-through pixels
+//     in thumbnails" on or off;
+//   korbelt-window-probe --picker-over-animation OUT.png FILE.gif
+//     the screen while the palette picker of the Animation dialog's background
+//     button is open (run under an X server with a window manager).
 #include "document/GIFImage.h"
 #include "editor/KorbeltApplication.h"
 #include "editor/TPaletteForm.h"
@@ -43,6 +49,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
@@ -70,7 +77,7 @@ T* Field(QWidget& window, const char* name) {
 
 namespace {
 
-class SilentUi final : public UiServices {
+class SilentUi : public UiServices {
 public:
     void ShowError(QWidget*, const QString& m) override { std::fprintf(stderr, "error: %s\n", qPrintable(m)); }
     void ShowMessage(QWidget*, const QString&) override {}
@@ -92,6 +99,14 @@ long PeakRssKiB() {
 
 void WaitForStart(Tmain& main) {
     while (!main.IsStarted()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Shown, started, and placed near the screen's corner at `size`.
+void ShowPlaced(Tmain& main, QSize size) {
+    main.show();
+    WaitForStart(main);
+    main.move(20, 20);
+    main.resize(size);
 }
 
 int Screenshot(const QString& out, const QString& code, const QString& file) {
@@ -210,10 +225,7 @@ int InspectorScreenshots(const QString& dir, const QString& code, const QString&
     OpenSettings()->setValue(QStringLiteral("Undo levels"), 5);
     SilentUi ui;
     Tmain main({file}, ui);
-    main.show();
-    WaitForStart(main);
-    main.move(20, 20);
-    main.resize(640, 600);
+    ShowPlaced(main, {640, 600});
     main.SelectFrame(std::min(1, main.Session().Document().FrameCount() - 1), false);
     main.UpdateStatusBar();
     {
@@ -385,6 +397,55 @@ int MeasureRotate(const QString& file) {
     return restored ? 0 : 1;
 }
 
+int ThumbnailsScreenshot(const QString& out, bool seeThrough, int first, const QString& file) {
+    OpenSettings()->setValue(QStringLiteral("See-through"), int(seeThrough));
+    SilentUi ui;
+    Tmain main({file}, ui);
+    ShowPlaced(main, {760, 640});
+    const int count = main.Session().Document().FrameCount();
+    main.SelectFrame(std::min(first + 3, count) - 1, false); // the strip starts at `first`
+    main.SelectFrame(std::max(0, first - 1), false);
+    main.UpdateStatusBar();
+    std::printf("see-through %s, frames %d..%d of %d\n", seeThrough ? "on" : "off", main.FirstVisibleFrame() + 1,
+                std::min(count, main.FirstVisibleFrame() + 4), count);
+    return GrabFramed(main, out) ? 0 : 1;
+}
+
+// Shows each modal dialog as the user would see it, takes a picture of the
+// whole screen, and cancels it.
+class ScreenshotUi final : public SilentUi {
+public:
+    explicit ScreenshotUi(QString out) : out_(std::move(out)) {}
+    bool saved = false;
+    int RunModal(QDialog& dialog) override {
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            Settle(800);
+            // What the window manager put on top is what the screen shows.
+            const QPixmap shot = dialog.screen()->grabWindow(0);
+            saved = shot.save(out_);
+            std::printf("picker %s, parent %s; %s %s\n", dialog.objectName().toUtf8().constData(),
+                        dialog.parentWidget() ? dialog.parentWidget()->objectName().toUtf8().constData() : "none",
+                        saved ? "saved" : "could not save", qPrintable(out_));
+            dialog.reject();
+        });
+        return dialog.exec();
+    }
+
+private:
+    QString out_;
+};
+
+int PickerOverAnimation(const QString& out, const QString& file) {
+    ScreenshotUi ui(out);
+    Tmain main({file}, ui);
+    ShowPlaced(main, {640, 560});
+    main.RunCommand(CommandId::Animation);
+    Tanim* anim = main.AnimationDialog();
+    Settle(600);
+    anim->SpeedButton1->click();
+    return ui.saved ? 0 : 1;
+}
+
 int main(int argc, char* argv[]) {
     KorbeltApplication app(argc, argv);
     RegisterStandardPictureFormats();
@@ -401,8 +462,13 @@ int main(int argc, char* argv[]) {
         return DialogScreenshots(args[2], args[3], args[4]);
     if (args.size() == 3 && args[1] == QLatin1String("--measure-delay")) return MeasureDelayEdit(args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("--measure-rotate")) return MeasureRotate(args[2]);
+    if (args.size() == 6 && args[1] == QLatin1String("--thumbnails-screenshot"))
+        return ThumbnailsScreenshot(args[2], args[3] == QLatin1String("on"), args[4].toInt(), args[5]);
+    if (args.size() == 4 && args[1] == QLatin1String("--picker-over-animation")) return PickerOverAnimation(args[2], args[3]);
     std::fprintf(stderr, "usage: %s --screenshot OUT.png CODE FILE.gif | --measure FILE.gif | "
                  "--inspector-screenshots OUTDIR CODE FILE.gif | --dialog-screenshots OUTDIR CODE FILE.gif | "
-                 "--measure-delay FILE.gif\n", argv[0]);
+                 "--measure-delay FILE.gif | --measure-rotate FILE.gif | "
+                 "--thumbnails-screenshot OUT.png on|off FIRST FILE.gif | --picker-over-animation OUT.png FILE.gif\n",
+                 argv[0]);
     return 2;
 }
