@@ -90,10 +90,6 @@ QString ErrorOf(F&& run) {
     return {};
 }
 
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -456,15 +452,9 @@ private slots:
         QString bad = files.filePath(QStringLiteral("bad.gif"));
         if (kind == QLatin1String("text")) WriteFile(bad, "plain words");
         if (kind == QLatin1String("folder")) QVERIFY(QDir().mkdir(bad));
-        if (kind == QLatin1String("locked")) {
-            // No permission stops anyone but root; a socket cannot be opened as a file by anyone.
-            if (geteuid() == 0) {
-                QVERIFY(MakeSocketFile(bad));
-            } else {
-                WriteFile(bad, ReadFile(good));
-                QVERIFY(QFile::setPermissions(bad, QFileDevice::Permissions()));
-            }
-        }
+        // A file that exists and cannot be opened, for every user root included:
+        // permissions do not stop root, a socket stops anyone.
+        if (kind == QLatin1String("locked")) QVERIFY(MakeSocketFile(bad));
         ScriptedUi ui;
         auto w = StartWindow({good}, ui);
         QVERIFY(w);
@@ -567,8 +557,8 @@ private slots:
     // caption and the file name stay as they were.
     void writingThatFailsKeepsTheState_data() {
         QTest::addColumn<bool>("saveAs");
-        // A folder nobody may write in (read-only, or for root a folder of /proc);
-        // otherwise its place is taken by a file.
+        // A folder nobody may write in, root included (/proc: permissions do
+        // not stop root); otherwise the folder's place is taken by a file.
         QTest::addColumn<bool>("readOnly");
         QTest::newRow("Save, folder replaced by a file") << false << false;
         QTest::newRow("Save as into a file's place") << true << false;
@@ -578,7 +568,6 @@ private slots:
     void writingThatFailsKeepsTheState() {
         QFETCH(bool, saveAs);
         QFETCH(bool, readOnly);
-        const bool root = geteuid() == 0;
         QTemporaryDir files;
         const QString folder = files.filePath(QStringLiteral("sub"));
         QVERIFY(QDir().mkdir(folder));
@@ -589,18 +578,15 @@ private slots:
         w->Session().Document().RemoveFrame(1);
         w->Session().SetModified(true);
         QString named = source;
-        if (readOnly && root) {
+        if (readOnly) {
             named = QStringLiteral("/proc/kept.gif"); // as if opened from there
             w->Session().SetCurrentFileName(named);
-        } else if (readOnly) {
-            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         } else {
             QVERIFY(QDir(folder).removeRecursively());
             WriteFile(folder, "a file now");
         }
-        if (saveAs) ui.saveNames << (readOnly && root ? QStringLiteral("/proc/renamed") : folder + QStringLiteral("/renamed"));
+        if (saveAs) ui.saveNames << (readOnly ? QStringLiteral("/proc/renamed") : folder + QStringLiteral("/renamed"));
         const QString error = ErrorOf([&] { saveAs ? w->saveasbtnClick() : w->savebtnClick(); });
-        if (readOnly) QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!error.isEmpty());
         QVERIFY(w->Session().IsModified());
         QCOMPARE(w->Session().CurrentFileName(), named);
