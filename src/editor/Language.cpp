@@ -253,7 +253,7 @@ void ApplyTarget(const Target& t, QWidget* window, const InterfaceTexts& texts) 
     }
 }
 
-// The texts of a window made on demand, given when it is first shown.
+// The texts of a window made on demand, given when it is made.
 void ApplyWindowTexts(QWidget& window, const InterfaceTexts& texts) {
     const QByteArray name = window.objectName().toLatin1();
     for (const Target& t : kTargets)
@@ -263,35 +263,6 @@ void ApplyWindowTexts(QWidget& window, const InterfaceTexts& texts) {
     if (window.layout()) window.layout()->activate(); // before the window appears, not after
 }
 
-class WindowsOnDemand final : public QObject {
-public:
-    WindowsOnDemand(QWidget* main, const InterfaceTexts& texts) : QObject(main), main_(main), texts_(texts) {
-        setObjectName(QStringLiteral("WindowsOnDemand"));
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    // isAncestorOf stops at window borders; a dialog is a window of its own.
-    bool OwnedByMain(const QWidget* w) const {
-        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-            if (p == main_) return true;
-        return false;
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (!texts_.IsEmpty() && w->isWindow() && OwnedByMain(w) &&
-                IsWindowOnDemand(w->objectName().toLatin1().constData()))
-                ApplyWindowTexts(*w, texts_);
-        }
-        return false;
-    }
-
-private:
-    QWidget* main_;
-    const InterfaceTexts& texts_;
-};
 
 } // namespace
 
@@ -326,9 +297,6 @@ void Tmain::ApplyCommandTexts() {
 void Tmain::LoadInterfaceTexts(const QString& code) {
     texts_.Load(FindResourceFile(QStringLiteral("language.lng"), programFolder_), code);
 
-    // Found by name: the class has no meta-object of its own to be found by type.
-    if (!findChild<QObject*>(QStringLiteral("WindowsOnDemand"), Qt::FindDirectChildrenOnly))
-        new WindowsOnDemand(this, texts_);
     for (const Target& t : kTargets)
         if (QWidget* window = FindWindow(this, t.window)) ApplyTarget(t, window, texts_);
     ApplyCommandTexts();
@@ -379,6 +347,10 @@ QStringList Tmain::TextPlacesNotFound() {
     for (const ListTarget& list : kLists) check(list.window, list.object, false);
     missing.removeDuplicates();
     return missing;
+}
+
+void Tmain::ApplyTextsOfWindowMadeNow(QWidget& window) {
+    if (!texts_.IsEmpty()) ApplyWindowTexts(window, texts_);
 }
 
 void Tmain::ShownTextsFollowLanguage() {

@@ -58,12 +58,14 @@ void ShowColorInBox(QLineEdit& box, TColor color, bool withText) {
 // picture not yet encoded has its own palette only when it is indexed.
 std::vector<RGBQuad> DocumentPalette(const TGIFImage& doc) { return doc.PaletteEntries(); }
 
-TColor PickPaletteColor(QWidget* parent, UiServices& ui, const std::vector<RGBQuad>& palette, TColor color) {
+TColor PickPaletteColor(QWidget* parent, UiServices& ui, const std::vector<RGBQuad>& palette, TColor color,
+                        const std::function<void(QWidget&)>& prepare) {
     if (palette.empty()) {
         ui.Beep();
         return color;
     }
     TPaletteForm form(parent, palette);
+    if (prepare) prepare(form);
     form.Preselect(color);
     if (ui.RunModal(form) != QDialog::Accepted) return color;
     return form.SelectedColor();

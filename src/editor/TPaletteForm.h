@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -34,7 +35,9 @@ std::vector<RGBQuad> DocumentPalette(const TGIFImage& document);
 // modal picker, the entry nearest to `color` preselected. Returns the chosen
 // entry's colour, or `color` when the picker is cancelled or closed. Without
 // a palette it only beeps and returns `color`.
-TColor PickPaletteColor(QWidget* parent, UiServices& ui, const std::vector<RGBQuad>& palette, TColor color);
+// `prepare` gets the picker once it is made (the interface texts).
+TColor PickPaletteColor(QWidget* parent, UiServices& ui, const std::vector<RGBQuad>& palette, TColor color,
+                        const std::function<void(QWidget&)>& prepare = {});
 
 // The owner-drawn grid of the picker: 16 columns of 18 x 18 cells, one cell
 // per entry, moved through with the mouse and the arrow, Home, End, Page Up

@@ -157,6 +157,9 @@ public:
     // The places of the language texts that do not exist: "window" or
     // "window/object" for every row of the loader's tables that finds nothing.
     QStringList TextPlacesNotFound();
+    // A window made only while it is asked for (the palette picker) takes its
+    // texts when made: a language switch cannot find it.
+    void ApplyTextsOfWindowMadeNow(QWidget& window);
     Topt* OptionsDialog(); // created with the first use, lives as long as the window
     Tpropdlg* FrameFormatDialog(); // the same
     Tnewfrm* NewDialog();  // likewise

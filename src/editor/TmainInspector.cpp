@@ -399,7 +399,8 @@ void Tmain::PickTransparentColor() {
         return;
     }
     const TColor old = session_->Document().FrameAt(current).TransparencyColor();
-    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(session_->Document()), old);
+    const TColor chosen = PickPaletteColor(this, ui_, DocumentPalette(session_->Document()), old,
+                                           [this](QWidget& picker) { ApplyTextsOfWindowMadeNow(picker); });
     EditDocument([&] {
         // The picker is modal, but the document is asked again rather than trusted across it.
         TGIFImage& doc = session_->Document();
@@ -416,7 +417,8 @@ void Tmain::PickBackgroundColor(QWidget* opener) {
         return;
     }
     const TColor old = session_->Document().BackgroundColor();
-    const TColor chosen = PickPaletteColor(opener ? opener : this, ui_, DocumentPalette(session_->Document()), old);
+    const TColor chosen = PickPaletteColor(opener ? opener : this, ui_, DocumentPalette(session_->Document()), old,
+                                           [this](QWidget& picker) { ApplyTextsOfWindowMadeNow(picker); });
     if (chosen == old) return;
     EditDocument([&] {
         session_->SetModified(true);

@@ -60,7 +60,6 @@ public:
     // New's dialog was confirmed and the animation is still the one it started
     // (the insert commands are offered on the empty animation).
     bool IsNewAnimation() const { return newAnimation_; }
-    void SetNewAnimation(bool on) { newAnimation_ = on; }
     // The frame-format buffer of the run ("Get frame format"); documents come and go, it stays.
     FrameFormatBuffer& FrameFormat() { return frameFormat_; }
 

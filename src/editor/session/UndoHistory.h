@@ -48,7 +48,6 @@ public:
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
     int UndoCount() const { return int(undo_.size()); }
-    int RedoCount() const { return int(redo_.size()); }
     // The state the next Undo gives back, or nullptr.
     const TGIFImage* Latest() const { return undo_.empty() ? nullptr : undo_.back().state.get(); }
     bool LatestUndoesUnmodified() const { return !undo_.empty() && undo_.back().evenWhenUnmodified; }
