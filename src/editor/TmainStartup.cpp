@@ -238,7 +238,6 @@ void Tmain::LoadDocumentFile(const QString& path, DocumentSession::OpenStyle sty
             throw;
         }
         if (opening) AddRecentFile(path);
-        UpdateInspector();
     }
     SetStatusText(0, Message(msgIdle));
     if (result.damaged) {
@@ -247,11 +246,9 @@ void Tmain::LoadDocumentFile(const QString& path, DocumentSession::OpenStyle sty
         else
             SetStatusText(0, Message(msgDamagedFile));
     }
-    RepaintThumbnails();
-    UpdateTitle();
-    UpdateCommandStates();
+    // The session's replaced signal refreshed the thumbnails, caption, states
+    // and status bar; the strip and the inspector follow the new frames here.
     DocumentChanged();
-    UpdateStatusBar();
 }
 
 // A file that could not be read leaves the window as it was before: the
