@@ -5,6 +5,8 @@
 #include "gif/GifError.h"
 #include "platform/Errors.h"
 
+#include "FileReplace.h"
+
 #include <QSaveFile>
 
 #include <algorithm>
@@ -191,12 +193,10 @@ std::vector<uint8_t> TGIFImage::WriteGifWithLength() {
     return out;
 }
 
-void TGIFImage::WriteGifFile(const std::string& path) {
-    std::vector<uint8_t> bytes = WriteGif();
-    // Written beside the destination and renamed over it: a failed save never
-    // leaves a truncated file and never touches the old one. The save file
-    // keeps the old file's permissions and writes to the target of a symbolic
-    // link. Unbuffered, so that a short write (a full disk) shows in the count
+void TGIFImage::WriteGifFile(const std::string& path) { WriteFileReplacing(path, WriteGif()); }
+
+void WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
+    // Unbuffered, so that a short write (a full disk) shows in the count
     // written: flushing a buffer at commit would drop it silently and commit a
     // truncated file.
     QSaveFile file(QString::fromStdString(path));

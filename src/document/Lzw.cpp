@@ -140,7 +140,7 @@ constexpr ConstantStrings kConstantStrings;
 // keeps the bit accumulator, the output pointers and the table cursor in
 // registers.
 bool Decode(const uint8_t* data, size_t size, int width, int height, bool interlaced, uint8_t* out,
-            size_t outStride, ProgressMeter& meter) {
+            size_t outStride, uint8_t fill, ProgressMeter& meter) {
     if (width <= 0 || height <= 0) return size > 0 && (data[0] < 2 || data[0] > 9);
     if (size == 0) return true; // not even a code size, and rows to fill
 
@@ -256,10 +256,10 @@ bool Decode(const uint8_t* data, size_t size, int width, int height, bool interl
         if (++next == (1u << codeSize) && codeSize < kMaxCodeSize) ++codeSize;
     };
 
-    // Leaving with rows still missing: they keep the caller's zeros, also where
+    // Leaving with rows still missing: they keep the caller's fill, also where
     // the last 16-byte copy reached beyond its string.
     auto finish = [&](bool result) {
-        if (linear && dst) std::memset(dst, 0, std::min<size_t>(16, static_cast<size_t>(rowEnd - dst)));
+        if (linear && dst) std::memset(dst, fill, std::min<size_t>(16, static_cast<size_t>(rowEnd - dst)));
         return result;
     };
 
@@ -398,12 +398,52 @@ bool Decode(const uint8_t* data, size_t size, int width, int height, bool interl
 // ---------------------------------------------------------------------------
 // Encoding
 
-void Encode(const uint8_t* bits, int width, int height, int stride, int bitCount, int codeBits, bool interlaced,
+// Hands out the rows of a bottom-up bitmap of 1, 4 or 8 bits per pixel as one
+// index per byte, top row first.
+class BottomUpRows {
+public:
+    BottomUpRows(const uint8_t* bits, int width, int height, int stride, int bitCount)
+        : bits_(bits), width_(width), height_(height), stride_(stride), bitCount_(bitCount),
+          unpacked_(bitCount == 8 ? 0 : static_cast<size_t>(std::max(width, 0))) {}
+    const uint8_t* Row(int y) {
+        const uint8_t* src = bits_ + static_cast<ptrdiff_t>(height_ - 1 - y) * stride_;
+        if (bitCount_ == 4) {
+            for (int x = 0; x < width_; ++x) unpacked_[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
+            return unpacked_.data();
+        }
+        if (bitCount_ == 1) {
+            for (int x = 0; x < width_; ++x) unpacked_[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+            return unpacked_.data();
+        }
+        return src;
+    }
+
+private:
+    const uint8_t* bits_;
+    int width_, height_, stride_, bitCount_;
+    std::vector<uint8_t> unpacked_;
+};
+
+class TopDownRows {
+public:
+    TopDownRows(const uint8_t* rows, size_t stride) : rows_(rows), stride_(stride) {}
+    const uint8_t* Row(int y) const { return rows_ + static_cast<size_t>(y) * stride_; }
+
+private:
+    const uint8_t* rows_;
+    size_t stride_;
+};
+
+// The encoder both writers share; they differ only in what happens once the
+// string table is full (LzwFullTable) and, with it, whether the code size may
+// grow once more before the end code.
+template <class Rows>
+void Encode(Rows& rows, int width, int height, int minCodeSize, bool interlaced, LzwFullTable rule,
             std::vector<uint8_t>& out, ProgressMeter& meter) {
-    const int startSize = codeBits <= 1 ? 3 : codeBits + 1;
-    const unsigned clear = 1u << (startSize - 1);
+    const int startSize = minCodeSize + 1;
+    const unsigned clear = 1u << minCodeSize;
     const unsigned end = clear + 1;
-    out.push_back(static_cast<uint8_t>(startSize - 1));
+    out.push_back(static_cast<uint8_t>(minCodeSize));
 
     CodeWriter writer(out);
     auto table = std::make_unique<StringTable>();
@@ -411,23 +451,21 @@ void Encode(const uint8_t* bits, int width, int height, int stride, int bitCount
     int codeSize = startSize;
     unsigned limit = 1u << startSize;
     writer.Write(clear, codeSize);
+    auto reset = [&] {
+        lastCode = end;
+        codeSize = startSize;
+        limit = 1u << startSize;
+        table->Clear();
+    };
 
     // The prefix stays across the rows; `matched` is false only before the
     // first pixel and right after a table reset.
     unsigned prefix = 0;
     bool matched = false;
-    std::vector<uint8_t> unpacked(bitCount == 8 ? 0 : static_cast<size_t>(std::max(width, 0)));
 
-    InterlaceCursor rows(height, interlaced);
-    for (int visited = 1; !rows.Done(); rows.Advance(), ++visited) {
-        const uint8_t* src = bits + static_cast<ptrdiff_t>(height - 1 - rows.Row()) * stride;
-        if (bitCount == 4) {
-            for (int x = 0; x < width; ++x) unpacked[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
-            src = unpacked.data();
-        } else if (bitCount == 1) {
-            for (int x = 0; x < width; ++x) unpacked[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
-            src = unpacked.data();
-        }
+    InterlaceCursor order(height, interlaced);
+    for (int visited = 1; !order.Done(); order.Advance(), ++visited) {
+        const uint8_t* src = rows.Row(order.Row());
         int x = 0;
         if (!matched && width > 0) {
             prefix = src[x++];
@@ -449,6 +487,14 @@ void Encode(const uint8_t* bits, int width, int height, int stride, int bitCount
                 continue;
             }
             writer.Write(prefix, codeSize);
+            if (rule == LzwFullTable::Clear && lastCode >= 4094) {
+                // No room for the new string: a clear code, and the pixel just
+                // read starts the first string of the new table.
+                writer.Write(clear, codeSize);
+                reset();
+                prefix = p;
+                continue;
+            }
             ++lastCode;
             table->Insert(slot, key, lastCode);
             table->SetRecent(prefix, p, lastCode);
@@ -456,15 +502,12 @@ void Encode(const uint8_t* bits, int width, int height, int stride, int bitCount
             if (lastCode >= limit) {
                 limit <<= 1;
                 ++codeSize;
-            } else if (lastCode >= 4094) {
+            } else if (rule == LzwFullTable::PixelThenClear && lastCode >= 4094) {
                 // The table is full: the pixel just read goes out alone and a
                 // clear code starts a new table.
                 writer.Write(prefix, codeSize);
                 writer.Write(clear, codeSize);
-                lastCode = end;
-                codeSize = startSize;
-                limit = 1u << startSize;
-                table->Clear();
+                reset();
                 if (x + 1 < width) {
                     prefix = src[++x];
                 } else {
@@ -477,19 +520,38 @@ void Encode(const uint8_t* bits, int width, int height, int stride, int bitCount
     // After a reset on the very last pixel this writes that pixel a second
     // time; decoders drop it as a pixel beyond the last row.
     writer.Write(prefix, codeSize);
+    // A decoder adds one more entry on reading that code and widens its codes
+    // when the entry reaches the limit, so the end code is read a bit wider.
+    if (rule == LzwFullTable::Clear && lastCode + 1 >= limit && codeSize < kMaxCodeSize) ++codeSize;
     writer.Write(end, codeSize);
     writer.Flush();
+}
+
+template <class Rows>
+void RunEncode(Rows& rows, int width, int height, int minCodeSize, bool interlaced, LzwFullTable rule,
+               std::vector<uint8_t>& out, const CodecProgress& progress) {
+    ProgressMeter meter(progress, static_cast<size_t>(std::max(height, 0)));
+    const size_t before = out.size();
+    meter.Start();
+    try {
+        Encode(rows, width, height, minCodeSize, interlaced, rule, out, meter);
+    } catch (...) {
+        out.resize(before);
+        meter.Fail(std::current_exception());
+        throw;
+    }
+    meter.Finish();
 }
 
 } // namespace
 
 bool LzwDecode(const uint8_t* data, size_t size, int /*encodedBits*/, int width, int height, bool interlaced,
-               uint8_t* out, size_t outStride, const CodecProgress& progress) {
+               uint8_t* out, size_t outStride, const CodecProgress& progress, uint8_t fill) {
     ProgressMeter meter(progress, size);
     meter.Start();
     bool damaged;
     try {
-        damaged = Decode(data, size, width, height, interlaced, out, outStride, meter);
+        damaged = Decode(data, size, width, height, interlaced, out, outStride, fill, meter);
     } catch (...) {
         meter.Fail(std::current_exception());
         throw;
@@ -503,17 +565,15 @@ void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, i
     if (bitCount != 1 && bitCount != 4 && bitCount != 8)
         throw EGIFError(gif::ErrorKind::EncodeError);
     if (codeBits <= 0 || codeBits > bitCount) codeBits = bitCount;
-    ProgressMeter meter(progress, static_cast<size_t>(std::max(height, 0)));
-    const size_t before = out.size();
-    meter.Start();
-    try {
-        Encode(bottomUpBits, width, height, stride, bitCount, codeBits, interlaced, out, meter);
-    } catch (...) {
-        out.resize(before);
-        meter.Fail(std::current_exception());
-        throw;
-    }
-    meter.Finish();
+    BottomUpRows rows(bottomUpBits, width, height, stride, bitCount);
+    RunEncode(rows, width, height, std::max(codeBits, 2), interlaced, LzwFullTable::PixelThenClear, out, progress);
+}
+
+void LzwEncodeIndices(const uint8_t* rows, int width, int height, size_t stride, int minCodeSize, bool interlaced,
+                      LzwFullTable rule, std::vector<uint8_t>& out, const CodecProgress& progress) {
+    if (minCodeSize < 2 || minCodeSize > 8) throw EGIFError(gif::ErrorKind::EncodeError);
+    TopDownRows source(rows, stride);
+    RunEncode(source, width, height, minCodeSize, interlaced, rule, out, progress);
 }
 
 } // namespace korbelt

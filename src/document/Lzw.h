@@ -24,8 +24,8 @@ using CodecProgress = ProgressHandler;
 // Decodes one image's data block (minimum code size byte, data sub-blocks,
 // terminator, exactly as stored in the file, possibly cut short) into top-down
 // rows of one byte per pixel index: pixel (x, y) lands at out[y * outStride + x].
-// The caller zero-fills `out` (height * outStride bytes); pixels the data do not
-// reach keep that 0. The minimum code size m alone decides what a code is: codes
+// The caller fills `out` (height * outStride bytes) with `fill`; pixels the
+// data do not reach keep it. The minimum code size m alone decides what a code is: codes
 // below 2^m are pixels, codes above the end code table strings, and the data
 // start as if right after a clear code. `encodedBits`, the depth of the frame's
 // colour table, does not change the pixels: a frame may use a smaller code size
@@ -38,7 +38,7 @@ using CodecProgress = ProgressHandler;
 // Contiguous rows (outStride == width, not interlaced) decode fastest. When
 // `progress` throws, the rows hold an unfinished picture.
 bool LzwDecode(const uint8_t* data, size_t size, int encodedBits, int width, int height, bool interlaced,
-               uint8_t* out, size_t outStride, const CodecProgress& progress = {});
+               uint8_t* out, size_t outStride, const CodecProgress& progress = {}, uint8_t fill = 0);
 
 // Encodes the rows of a bottom-up device-independent bitmap with bit count 1, 4
 // or 8 (first row in memory = bottom image row, `stride` bytes per row),
@@ -51,5 +51,25 @@ bool LzwDecode(const uint8_t* data, size_t size, int encodedBits, int width, int
 // with 6-bit codes.
 void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, int bitCount, bool interlaced,
                std::vector<uint8_t>& out, const CodecProgress& progress = {}, int codeBits = 0);
+
+// What an encoder does once its string table is full, that is when code 4094
+// has been given out.
+enum class LzwFullTable : uint8_t {
+    // Right after code 4094 is assigned, the pixel just read goes out as a code
+    // of its own, then a clear code (the animation document's writer).
+    PixelThenClear,
+    // At the next string that is not in the table: its prefix's code, then a
+    // clear code; the pixel just read starts the new table's first string.
+    // The code size also grows before the end code when a decoder's table
+    // reaches the limit there.
+    Clear,
+};
+
+// Encodes top-down rows of one byte per pixel (`stride` bytes apart) with the
+// minimum code size `minCodeSize` (2..8, else EGIFError), appending the image
+// data block as LzwEncode does. The caller makes sure every index is below
+// 2^minCodeSize. Rows are visited in the interlace order when `interlaced`.
+void LzwEncodeIndices(const uint8_t* rows, int width, int height, size_t stride, int minCodeSize, bool interlaced,
+                      LzwFullTable rule, std::vector<uint8_t>& out, const CodecProgress& progress = {});
 
 } // namespace korbelt

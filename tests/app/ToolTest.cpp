@@ -9,6 +9,8 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -656,4 +658,62 @@ TEST(Tool, ReduceTakesAGifWhateverTheCaseOfItsSignature) {
     ASSERT_EQ(doc.FrameCount(), 2);
     EXPECT_EQ(Picture(doc.FrameAt(0)), "3x2 at 0,0: RBB BBB");
     ExpectMarkedPropertiesKept(doc);
+}
+
+namespace {
+std::vector<uint8_t> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST(Tool, OptimizeWritesTheSmallerResultOrTheInputAsItWas) {
+    TempDir dir;
+    struct Case {
+        const char* file;
+        bool smaller;
+    } cases[] = {{"giflib/pic/fire.gif", true}, {"image-gif/tests__samples__gifplayer-muybridge.gif", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string in = kData + "/" + c.file;
+        const std::vector<uint8_t> input = Bytes(in);
+        const std::string out = (dir.path / "out.gif").string();
+        const Result r = RunTool({"optimize", in, out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        size_t oldSize = 0, newSize = 0;
+        int percent = 0;
+        char rest = 0;
+        ASSERT_EQ(std::sscanf(r.out.c_str(), "%zu -> %zu bytes (%d%%)%c", &oldSize, &newSize, &percent, &rest), 4)
+            << r.out;
+        EXPECT_EQ(rest, '\n');
+        EXPECT_EQ(oldSize, input.size());
+        EXPECT_EQ(newSize < oldSize, c.smaller);
+        EXPECT_EQ(percent, int(std::lround((double(oldSize) - double(newSize)) * 100.0 / double(oldSize))));
+        const std::vector<uint8_t> written = Bytes(out);
+        if (c.smaller) {
+            EXPECT_EQ(written.size(), newSize);
+            EXPECT_EQ(RunTool({"check", out}).code, 0);
+        } else {
+            EXPECT_EQ(written, input);
+        }
+        // In place: the file becomes the result, or stays as it was.
+        const std::string copy = Write(dir, "copy.gif", input);
+        ASSERT_EQ(RunTool({"optimize", copy, copy}).code, 0);
+        EXPECT_EQ(Bytes(copy), c.smaller ? written : input);
+    }
+}
+
+TEST(Tool, OptimizeRefusesDamagedInputUnreadableFilesAndWrongUsage) {
+    TempDir dir;
+    const std::string cut = Write(dir, "cut.gif", OneImageGif(4, 4, {4, 1, 1}, true));
+    const std::string out = (dir.path / "out.gif").string();
+    const Result damaged = RunTool({"optimize", cut, out});
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_NE(damaged.out.find(", not written: damaged input\n"), std::string::npos) << damaged.out;
+    EXPECT_FALSE(fs::exists(out));
+
+    const std::string fire = kData + "/giflib/pic/fire.gif";
+    EXPECT_EQ(RunTool({"optimize", (dir.path / "missing.gif").string(), out}).code, 2);
+    EXPECT_EQ(RunTool({"optimize", fire, (dir.path / "no" / "dir.gif").string()}).code, 2);
+    EXPECT_EQ(RunTool({"optimize", fire}).code, 64);
 }

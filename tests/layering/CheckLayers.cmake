@@ -1,5 +1,5 @@
 # Dependencies between the folders of src/ point down only:
-#   platform  <- document <- playback, transform, effects, reduction, video <- editor <- app
+#   platform  <- document <- playback, transform, effects, reduction, optimizer, video <- editor <- app
 # A subsystem's ui/ folder may add Qt Widgets and the command context; below
 # the editor nothing else includes editor/, and only ui/ folders, the editor
 # and the app use Qt Widgets. One window crosses subsystems: effects/ui may
@@ -7,7 +7,7 @@
 # Run as: cmake -DSRC=<source>/src -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.22)
 get_filename_component(SRC "${SRC}" ABSOLUTE)
-set(subsystems playback transform effects reduction video)
+set(subsystems playback transform effects reduction optimizer video)
 set(widget_headers "Widget|Dialog|MainWindow|Application|Menu|MenuBar|ToolBar|ToolButton|Label|PushButton|MessageBox|FileDialog|ColorDialog|InputDialog|ComboBox|CheckBox|RadioButton|GroupBox|ScrollBar|Splitter|StatusBar|BoxLayout|HBoxLayout|VBoxLayout|GridLayout|FormLayout|SpinBox|LineEdit|TextEdit|ListWidget|Slider|ProgressBar|Frame|AbstractButton|Style")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
