@@ -49,6 +49,15 @@ enum MessageKey : int {
     // Set frame format: the transparent colour is not in a frame's table, its nearest entry is used.
     msgTransparencyMoved = 288,         // %1 the frame's number, %2 the colour asked for, %3 the one given
     msgTransparencyMovedInFrames = 289, // %1 how many frames, %2 the colour asked for
+    // The file optimiser's result: "Old File size:" 123 " bytes", "New File size:" ..., "Reduction " 5 "%".
+    msgOldFileSize = 290,
+    msgBytes = 291,
+    msgNewFileSize = 292,
+    msgReduction = 293,
+    msgSaveToOptimize = 294,   // Start on a modified animation: save first? (No / OK)
+    msgOptimizing = 295,       // status panel 0 while the optimiser runs
+    msgOptimizeDamaged = 296,  // below the result: the file was not read whole and stays as it was
+    msgOptimizeNotEncoded = 297, // below the result: no smaller file could be written
 };
 
 class InterfaceTexts {

@@ -28,6 +28,11 @@ UiServices::Answer QtUiServices::AskYesNoCancel(QWidget* parent, const QString& 
     return Answer::Cancel;
 }
 
+bool QtUiServices::AskNoOrOk(QWidget* parent, const QString& question) {
+    return QMessageBox::information(parent, QString::fromLatin1(kApplicationTitle), question,
+                                    QMessageBox::No | QMessageBox::Ok, QMessageBox::Ok) == QMessageBox::Ok;
+}
+
 QString QtUiServices::AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) {
     return QFileDialog::getSaveFileName(parent, QString(), startPath, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);

@@ -23,6 +23,8 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& message) = 0;
     // A warning with the buttons Yes, No and Cancel; closing the box counts as Cancel.
     virtual Answer AskYesNoCancel(QWidget* parent, const QString& question) = 0;
+    // An information box with the buttons No and OK: true for OK; closing the box counts as No.
+    virtual bool AskNoOrOk(QWidget* parent, const QString& question) = 0;
     // The save dialog: the chosen file name, or empty when cancelled. Replacing an
     // existing file is asked about by the caller, for the name it really writes.
     virtual QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) = 0;
@@ -47,6 +49,7 @@ public:
     void ShowError(QWidget* parent, const QString& message) override;
     void ShowMessage(QWidget* parent, const QString& message) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& question) override;
+    bool AskNoOrOk(QWidget* parent, const QString& question) override;
     QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) override;
     QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) override;
     std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) override;

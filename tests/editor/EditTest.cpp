@@ -19,17 +19,6 @@
 using namespace korbelt;
 using namespace korbelt::test;
 
-namespace {
-
-void Choose(Tmain& w, const char* name) {
-    QAction* action = w.CommandAction(QLatin1String(name));
-    QVERIFY2(action, name);
-    QVERIFY2(action->isEnabled(), name);
-    action->trigger();
-}
-
-} // namespace
-
 class EditTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;

@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <QAction>
 #include <QDialog>
+#include <QTest>
 
 #include <deque>
 #include <functional>
@@ -34,6 +36,10 @@ public:
         Answer a = answers.front();
         answers.pop_front();
         return a;
+    }
+    // Answered from `answers` too: Yes stands for OK, anything else for No.
+    bool AskNoOrOk(QWidget* parent, const QString& question) override {
+        return AskYesNoCancel(parent, question) == Answer::Yes;
     }
     QString AskSaveFileName(QWidget*, const QString& startPath, const QString&) override {
         saveDialogs << startPath;
@@ -109,6 +115,14 @@ inline void HoldUndoStep(Tmain& w) { w.Session().RecordUndoStep({w.Session().Clo
 
 // A shown main window whose start-up sequence has finished.
 std::unique_ptr<Tmain> StartWindow(const QStringList& arguments, ScriptedUi& ui);
+
+// Runs the command of the action with that object name, which must be there and enabled.
+inline void Choose(Tmain& w, const char* name) {
+    QAction* action = w.CommandAction(QLatin1String(name));
+    QVERIFY2(action, name);
+    QVERIFY2(action->isEnabled(), name);
+    action->trigger();
+}
 
 // The delays of the frames, in order: which frames a document holds, for tests
 // whose frames differ by their delays.

@@ -27,6 +27,7 @@ int RunResizeTests(int argc, char** argv);
 int RunEffectWizardTests(int argc, char** argv);
 int RunReductionDialogTests(int argc, char** argv);
 int RunSessionCommandTests(int argc, char** argv);
+int RunOptimizeTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
                             {"PreviewTest", RunPreviewTests},     {"TransformTest", RunTransformTests},
                             {"ResizeTest", RunResizeTests},       {"EffectWizardTest", RunEffectWizardTests},
                             {"ReductionDialogTest", RunReductionDialogTests},
-                            {"SessionCommandTest", RunSessionCommandTests}};
+                            {"SessionCommandTest", RunSessionCommandTests},
+                            {"OptimizeTest", RunOptimizeTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];

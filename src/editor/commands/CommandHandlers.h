@@ -24,6 +24,10 @@ void SaveAsCommand(CommandContext& c);
 void AskSaveChanges(CommandContext& c);
 void ReturnCommand(CommandContext& c);
 
+// OptimizeCommands.cpp
+void OptimizeStartCommand(CommandContext& c);
+void OptimizeTestCommand(CommandContext& c);
+
 // EditCommands.cpp
 void UndoCommand(CommandContext& c);
 void RedoCommand(CommandContext& c);

@@ -69,8 +69,8 @@ const CommandSpec kCommands[] = {
     {ViewStatusBar,   ViewStatusBarCommand, 56,  0,  "Status bar",        nullptr,                  -1, kNone,                 E::Always,         kWindowOnly|kCheckable,  "Statusbar1",    nullptr,      nullptr},
 
     {EffectManager,   EffectManagerCommand, 63, 63,  "Effect manager",    nullptr,                  37, kNone,                 E::Frame,          kNoFlags,                "Effects1",      "efbtn",      nullptr},
-    {OptimizeStart,   nullptr,             204,  0,  "Start",             nullptr,                  -1, kNone,                 E::NotEmpty,       kNoFlags,                "Start2",        nullptr,      nullptr},
-    {OptimizeTest,    nullptr,             205,  0,  "Test",              nullptr,                  -1, kNone,                 E::NotEmpty,       kNoFlags,                "est1",          nullptr,      nullptr},
+    {OptimizeStart,   OptimizeStartCommand,204,  0,  "Start",             nullptr,                  -1, kNone,                 E::NotEmpty,       kNoFlags,                "Start2",        nullptr,      nullptr},
+    {OptimizeTest,    OptimizeTestCommand, 205,  0,  "Test",              nullptr,                  -1, kNone,                 E::NotEmpty,       kNoFlags,                "est1",          nullptr,      nullptr},
     {ReducePalette,   ReducePaletteCommand,203,203,  "Optimize palette",  "Optimize palette",       32, kNone,                 E::Frame,          kNoFlags,                "Reduce1",       "redusbtn",   nullptr},
     // The transformations share one caption each for "Current frame" and "All Frames".
     // "Other" asks its angle before it takes the undo snapshot and marks the document.

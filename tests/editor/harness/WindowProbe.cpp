@@ -82,6 +82,7 @@ public:
     void ShowError(QWidget*, const QString& m) override { std::fprintf(stderr, "error: %s\n", qPrintable(m)); }
     void ShowMessage(QWidget*, const QString&) override {}
     Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
+    bool AskNoOrOk(QWidget*, const QString&) override { return false; }
     QString AskSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString AskOpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
     std::optional<QColor> AskColor(QWidget*, const QColor&) override { return std::nullopt; }
