@@ -438,8 +438,9 @@ private:
 // string table is full (LzwFullTable) and, with it, whether the code size may
 // grow once more before the end code.
 template <class Rows>
-void Encode(Rows& rows, int width, int height, int minCodeSize, bool interlaced, LzwFullTable rule,
+void Encode(Rows& rows, int width, int height, int minCodeSize, bool interlaced, const LzwTuning& tuning,
             std::vector<uint8_t>& out, ProgressMeter& meter) {
+    const LzwFullTable rule = tuning.rule;
     const int startSize = minCodeSize + 1;
     const unsigned clear = 1u << minCodeSize;
     const unsigned end = clear + 1;
@@ -451,11 +452,20 @@ void Encode(Rows& rows, int width, int height, int minCodeSize, bool interlaced,
     int codeSize = startSize;
     unsigned limit = 1u << startSize;
     writer.Write(clear, codeSize);
+    // With a kept full table: the bits written, and the window that measures them.
+    uint64_t bits = startSize;
+    uint64_t windowStartBits = 0;
+    int windowPixels = 0;
+    double baseline = -1; // bits per pixel of the first window after the table filled
+    bool clearDue = false;
     auto reset = [&] {
         lastCode = end;
         codeSize = startSize;
         limit = 1u << startSize;
         table->Clear();
+        baseline = -1;
+        windowPixels = 0;
+        clearDue = false;
     };
 
     // The prefix stays across the rows; `matched` is false only before the
@@ -487,11 +497,19 @@ void Encode(Rows& rows, int width, int height, int minCodeSize, bool interlaced,
                 continue;
             }
             writer.Write(prefix, codeSize);
-            if (rule == LzwFullTable::Clear && lastCode >= 4094) {
+            bits += unsigned(codeSize);
+            if (rule != LzwFullTable::PixelThenClear && lastCode >= 4094) {
                 // No room for the new string: a clear code, and the pixel just
-                // read starts the first string of the new table.
-                writer.Write(clear, codeSize);
-                reset();
+                // read starts the first string of the new table; or the full
+                // table stays until it no longer pays.
+                if (rule == LzwFullTable::Clear || clearDue) {
+                    writer.Write(clear, codeSize);
+                    bits += unsigned(codeSize);
+                    reset();
+                } else if (baseline < 0 && windowPixels == 0) {
+                    windowStartBits = bits;
+                    windowPixels = 1; // the window opens with the first code after the table filled
+                }
                 prefix = p;
                 continue;
             }
@@ -515,6 +533,18 @@ void Encode(Rows& rows, int width, int height, int minCodeSize, bool interlaced,
                 }
             }
         }
+        if (rule == LzwFullTable::Keep && tuning.window > 0 && windowPixels > 0) {
+            windowPixels += width;
+            if (windowPixels > tuning.window) {
+                const double rate = double(bits - windowStartBits) / windowPixels;
+                if (baseline < 0)
+                    baseline = rate;
+                else if (rate > baseline * tuning.ratio)
+                    clearDue = true;
+                windowStartBits = bits;
+                windowPixels = 1;
+            }
+        }
         if (meter.Due(static_cast<size_t>(visited))) meter.Report(static_cast<size_t>(visited));
     }
     // After a reset on the very last pixel this writes that pixel a second
@@ -522,13 +552,13 @@ void Encode(Rows& rows, int width, int height, int minCodeSize, bool interlaced,
     writer.Write(prefix, codeSize);
     // A decoder adds one more entry on reading that code and widens its codes
     // when the entry reaches the limit, so the end code is read a bit wider.
-    if (rule == LzwFullTable::Clear && lastCode + 1 >= limit && codeSize < kMaxCodeSize) ++codeSize;
+    if (rule != LzwFullTable::PixelThenClear && lastCode + 1 >= limit && codeSize < kMaxCodeSize) ++codeSize;
     writer.Write(end, codeSize);
     writer.Flush();
 }
 
 template <class Rows>
-void RunEncode(Rows& rows, int width, int height, int minCodeSize, bool interlaced, LzwFullTable rule,
+void RunEncode(Rows& rows, int width, int height, int minCodeSize, bool interlaced, const LzwTuning& rule,
                std::vector<uint8_t>& out, const CodecProgress& progress) {
     ProgressMeter meter(progress, static_cast<size_t>(std::max(height, 0)));
     const size_t before = out.size();
@@ -566,14 +596,22 @@ void LzwEncode(const uint8_t* bottomUpBits, int width, int height, int stride, i
         throw EGIFError(gif::ErrorKind::EncodeError);
     if (codeBits <= 0 || codeBits > bitCount) codeBits = bitCount;
     BottomUpRows rows(bottomUpBits, width, height, stride, bitCount);
-    RunEncode(rows, width, height, std::max(codeBits, 2), interlaced, LzwFullTable::PixelThenClear, out, progress);
+    RunEncode(rows, width, height, std::max(codeBits, 2), interlaced, LzwTuning{LzwFullTable::PixelThenClear}, out,
+              progress);
 }
 
 void LzwEncodeIndices(const uint8_t* rows, int width, int height, size_t stride, int minCodeSize, bool interlaced,
                       LzwFullTable rule, std::vector<uint8_t>& out, const CodecProgress& progress) {
     if (minCodeSize < 2 || minCodeSize > 8) throw EGIFError(gif::ErrorKind::EncodeError);
     TopDownRows source(rows, stride);
-    RunEncode(source, width, height, minCodeSize, interlaced, rule, out, progress);
+    RunEncode(source, width, height, minCodeSize, interlaced, LzwTuning{rule}, out, progress);
+}
+
+void LzwEncodeIndices(const uint8_t* rows, int width, int height, size_t stride, int minCodeSize, bool interlaced,
+                      const LzwTuning& tuning, std::vector<uint8_t>& out) {
+    if (minCodeSize < 2 || minCodeSize > 8) throw EGIFError(gif::ErrorKind::EncodeError);
+    TopDownRows source(rows, stride);
+    RunEncode(source, width, height, minCodeSize, interlaced, tuning, out, {});
 }
 
 } // namespace korbelt

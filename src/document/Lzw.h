@@ -63,6 +63,20 @@ enum class LzwFullTable : uint8_t {
     // The code size also grows before the end code when a decoder's table
     // reaches the limit there.
     Clear,
+    // The full table is kept: strings go on being found in it, no code is
+    // added, and a clear code comes only when compression falls off (see
+    // LzwTuning). Every GIF decoder stops adding codes at 4096.
+    Keep,
+};
+
+// When an encoder that keeps its full table clears it after all: once the
+// table is full, the bits spent on each `window` pixels are compared with
+// those of the first window after it filled; when they pass `ratio` times
+// that, a clear code starts a new table. A window of 0 never clears.
+struct LzwTuning {
+    LzwFullTable rule = LzwFullTable::Clear;
+    int window = 0;
+    double ratio = 1.0;
 };
 
 // Encodes top-down rows of one byte per pixel (`stride` bytes apart) with the
@@ -71,5 +85,7 @@ enum class LzwFullTable : uint8_t {
 // 2^minCodeSize. Rows are visited in the interlace order when `interlaced`.
 void LzwEncodeIndices(const uint8_t* rows, int width, int height, size_t stride, int minCodeSize, bool interlaced,
                       LzwFullTable rule, std::vector<uint8_t>& out, const CodecProgress& progress = {});
+void LzwEncodeIndices(const uint8_t* rows, int width, int height, size_t stride, int minCodeSize, bool interlaced,
+                      const LzwTuning& tuning, std::vector<uint8_t>& out);
 
 } // namespace korbelt

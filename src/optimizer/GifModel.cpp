@@ -253,6 +253,23 @@ int TGIFImage::LargestTableBits() const {
     return bits;
 }
 
+TGIFColor TGIFImage::UnusedColour() const {
+    std::vector<bool> used(size_t(1) << 24, false);
+    auto mark = [&](const TGIFColor& c) { used[size_t(c.r) << 16 | size_t(c.g) << 8 | c.b] = true; };
+    if (background < globalColorMap.Count()) mark(globalColorMap.entries[background]);
+    for (const TGIFSubImage& image : images) {
+        const TGIFColorMap& table = TableOf(image);
+        const int t = image.TransparentIndex();
+        std::array<bool, 256> seen{};
+        for (const uint8_t p : image.pixels) seen[p] = true;
+        for (int v = 0; v < std::min(256, table.Count()); ++v)
+            if (seen[size_t(v)] && v != t) mark(table.entries[size_t(v)]);
+    }
+    size_t rgb = 0;
+    while (rgb + 1 < used.size() && used[rgb]) ++rgb;
+    return {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+}
+
 void TGIFImage::Read(gif::Bytes data) {
     Clear();
     if (!gif::HasGifSignature(data)) {
@@ -384,11 +401,15 @@ std::vector<uint8_t> TGIFImage::Write() const {
         out.push_back(imagePacked);
         if (local) PutTable(out, image.colorMap);
 
-        const int minCodeSize = std::max(local ? image.colorMap.Bits() : largest, 2);
-        const uint8_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());
-        if (highest >= (1u << minCodeSize)) throw GIFException(kColorNotInTable);
-        LzwEncodeIndices(image.pixels.data(), image.width, image.height, image.width, minCodeSize,
-                         (imagePacked & gif::kInterlaceFlag) != 0, LzwFullTable::Clear, out);
+        if (!image.encoded.empty()) {
+            out.insert(out.end(), image.encoded.begin(), image.encoded.end());
+        } else {
+            const int minCodeSize = std::max(local ? image.colorMap.Bits() : largest, 2);
+            const uint8_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());
+            if (highest >= (1u << minCodeSize)) throw GIFException(kColorNotInTable);
+            LzwEncodeIndices(image.pixels.data(), image.width, image.height, image.width, minCodeSize,
+                             (imagePacked & gif::kInterlaceFlag) != 0, LzwFullTable::Clear, out);
+        }
         Report(OnProgress, ProgressStage::Running, static_cast<int>((n + 1) * 100 / images.size()), kSaving);
     }
     out.push_back(gif::kTrailer);

@@ -119,6 +119,10 @@ public:
     // width * height indices, top row first in display order (also for
     // interlaced images). No pixels: an entry that carries only extensions.
     std::vector<uint8_t> pixels;
+    // When not empty: the image data block (minimum code size, sub-blocks,
+    // terminator) written instead of encoding `pixels`, which it must decode
+    // to; an encoder that tried several ways of writing them chose it.
+    std::vector<uint8_t> encoded;
 
     bool Empty() const { return pixels.empty() || width == 0 || height == 0; }
     bool Interlaced() const { return (packed & gif::kInterlaceFlag) != 0; }
@@ -176,6 +180,10 @@ public:
     TGIFColorMap& TableOf(TGIFSubImage& image) { return image.colorMap.Empty() ? globalColorMap : image.colorMap; }
     // Bits of the largest table in the set.
     int LargestTableBits() const;
+    // A colour that no image shows and that is not the screen's background:
+    // the colour of a new see-through entry. Readers that know see-through
+    // pixels by their colour, not their index, then find no other pixel of it.
+    TGIFColor UnusedColour() const;
 
 private:
     void CopyContent(const TGIFImage& other);

@@ -1,5 +1,7 @@
 #include "Optimizer.h"
 
+#include "Thorough.h"
+
 #include "document/FileReplace.h"
 #include "platform/Errors.h"
 
@@ -147,7 +149,7 @@ bool SameColor(const TGIFColorMap& ta, uint8_t a, const TGIFColorMap& tb, uint8_
 // the file had: `globalUsed` marks the indices images on the global table
 // hold, `c`'s own pixels are checked for its local table.
 void MergeWithPrevious(TGIFImage& set, TGIFSubImage& c, const TGIFSubImage& p, const std::array<bool, 256>& globalUsed,
-                       int& shared) {
+                       const TGIFColor& unused, int& shared) {
     if (c.Empty() || p.Empty() || !LeavesImage(p.Disposal())) return;
     const Area overlap = Overlap(AreaOf(c), AreaOf(p));
     if (overlap.Empty()) return;
@@ -178,7 +180,7 @@ void MergeWithPrevious(TGIFImage& set, TGIFSubImage& c, const TGIFSubImage& p, c
             const uint8_t pp = prow[x - p.left];
             if (px == t || pp == pt || !SameColor(table, px, previousTable, pp)) continue;
             if (needsIndex && !merged && t == table.Count()) {
-                table.entries.push_back(TGIFColor{});
+                table.entries.push_back(unused);
                 if (onGlobal) shared = t;
             }
             merged = true;
@@ -198,13 +200,16 @@ void Merge(TGIFImage& set, Progress& progress) {
         if (image.colorMap.Empty())
             for (const uint8_t p : image.pixels) globalUsed[p] = true;
     int shared = -1;
+    // The new see-through entries get a colour no pixel has: a reader that
+    // knows them by colour must not take other pixels for see-through ones.
+    const TGIFColor unused = set.UnusedColour();
     // From the last image down, so each image is compared with its previous
     // one before that one is merged in turn.
     for (size_t c = set.images.size(); c-- > 1;) {
         // An image that restores what was before it leaves the screen as the one before it found it.
         size_t p = c - 1;
         while (p > 0 && set.images[p].Disposal() == kRestorePrevious) --p;
-        MergeWithPrevious(set, set.images[c], set.images[p], globalUsed, shared);
+        MergeWithPrevious(set, set.images[c], set.images[p], globalUsed, unused, shared);
         progress.Step();
         progress.Step();
     }
@@ -298,13 +303,20 @@ void CleanUpExtensions(TGIFImage& set, Progress& progress) {
             break;
         }
     }
+    // A later looping block with another count stays: viewers differ in
+    // which one they take, so each must find the one it took before.
+    int firstCount = -1;
+    for (const TGIFExtension& e : images.empty() ? std::vector<TGIFExtension>{} : images[0].extensions)
+        if (const auto* loop = std::get_if<TGIFAppExtNSLoop>(&e); loop && firstCount < 0) firstCount = loop->loops;
     for (size_t n = images.size(); n-- > 0;) {
         progress.Step();
         auto& ext = images[n].extensions;
-        const bool keepsLoop = n == 0 && images.size() > 1;
+        const bool animation = images.size() > 1;
         std::erase_if(ext, [&](const TGIFExtension& e) {
             if (std::holds_alternative<TGIFGraphicControlExtension>(e)) return false;
-            return !(IsLoop(e) && keepsLoop);
+            const auto* loop = std::get_if<TGIFAppExtNSLoop>(&e);
+            if (!loop || !animation) return true;
+            return n > 0 && loop->loops == firstCount;
         });
         if (const TGIFGraphicControlExtension* g = images[n].GraphicControl()) {
             const bool single = images.size() == 1;
@@ -355,7 +367,7 @@ std::optional<std::vector<uint8_t>> Encode(const TGIFImage& set) {
 
 } // namespace
 
-OptimizeResult OptimizeGifData(std::span<const uint8_t> data, const ProgressHandler& progress) {
+OptimizeResult OptimizeGifData(std::span<const uint8_t> data, const ProgressHandler& progress, Effort effort) {
     OptimizeResult result;
     result.oldSize = data.size();
     TGIFImage b;
@@ -367,16 +379,30 @@ OptimizeResult OptimizeGifData(std::span<const uint8_t> data, const ProgressHand
     } catch (const GIFException&) {
         result.damaged = true; // what was read is optimised all the same, and measured
     }
-    std::optional<std::vector<uint8_t>> a;
-    const bool animation = b.images.size() > 1;
-    if (animation) {
-        TGIFImage copy(b);
-        OptimizeImages(copy, kOptimizeSetA, progress);
-        a = Encode(copy);
+    b.OnWarning = nullptr;
+    // An animation with and without merging (A, then B: a tie keeps B).
+    std::vector<TGIFImage> sets;
+    if (b.images.size() > 1) {
+        sets.push_back(b);
+        OptimizeImages(sets.back(), kOptimizeSetA, progress);
     }
     OptimizeImages(b, kOptimizeSetB, progress);
-    std::optional<std::vector<uint8_t>> chosen = Encode(b);
-    if (a && (!chosen || a->size() < chosen->size())) chosen = std::move(a);
+    sets.push_back(std::move(b));
+    std::optional<std::vector<uint8_t>> chosen;
+    auto consider = [&](std::optional<std::vector<uint8_t>> bytes, bool tieWins) {
+        if (bytes && (!chosen || bytes->size() < chosen->size() || (tieWins && bytes->size() == chosen->size())))
+            chosen = std::move(bytes);
+    };
+    for (const TGIFImage& set : sets) consider(Encode(set), true);
+    if (effort == Effort::Thorough)
+        for (TGIFImage& set : sets) {
+            try {
+                EncodeThoroughly(set, progress);
+            } catch (const GIFException&) {
+                continue; // the passes' result stands
+            }
+            consider(Encode(set), false);
+        }
     if (chosen) {
         result.newSize = chosen->size();
         result.bytes = std::move(*chosen);
@@ -386,9 +412,10 @@ OptimizeResult OptimizeGifData(std::span<const uint8_t> data, const ProgressHand
     return result;
 }
 
-OptimizeResult OptimizeGifFile(const std::string& path, bool writeBack, const ProgressHandler& progress) {
+OptimizeResult OptimizeGifFile(const std::string& path, bool writeBack, const ProgressHandler& progress,
+                               Effort effort) {
     const std::vector<uint8_t> data = ReadWholeFile(path);
-    OptimizeResult result = OptimizeGifData(data, progress);
+    OptimizeResult result = OptimizeGifData(data, progress, effort);
     if (writeBack && result.Worthwhile()) {
         WriteFileReplacing(path, result.bytes);
         result.written = true;

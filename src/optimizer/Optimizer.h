@@ -50,14 +50,20 @@ struct OptimizeResult {
     bool Worthwhile() const { return !damaged && !encodeFailed && newSize < oldSize; }
 };
 
+// How hard the optimiser tries: the fixed passes alone, or also every image
+// written each way EncodeThoroughly tries (Thorough.h), whichever is smaller.
+enum class Effort { Standard, Thorough };
+
 // Optimises GIF data held in memory. An animation is optimised twice, with
 // and without merging, and the smaller result is kept. EAbort from `progress`
 // propagates; reading and encoding errors only show in the result.
-OptimizeResult OptimizeGifData(std::span<const uint8_t> data, const ProgressHandler& progress = {});
+OptimizeResult OptimizeGifData(std::span<const uint8_t> data, const ProgressHandler& progress = {},
+                               Effort effort = Effort::Standard);
 
 // Reads the file (EReadError when it cannot), optimises it and, with
 // `writeBack`, replaces it in one step when the result is worthwhile
 // (EWriteError when that fails; the old file is then untouched).
-OptimizeResult OptimizeGifFile(const std::string& path, bool writeBack, const ProgressHandler& progress = {});
+OptimizeResult OptimizeGifFile(const std::string& path, bool writeBack, const ProgressHandler& progress = {},
+                               Effort effort = Effort::Standard);
 
 } // namespace korbelt::optimizer

@@ -5,6 +5,7 @@
 #include "playback/FrameComposer.h"
 #include "document/GifBuilder.h"
 #include "optimizer/Optimizer.h"
+#include "optimizer/Thorough.h"
 #include "platform/Errors.h"
 #include "support/GifFiles.h"
 #include "support/GiflibReference.h"
@@ -26,7 +27,7 @@ struct Frame {
     int delay = -1; // -1: no graphic control block
     int disposal = 0;
     int transparent = -1;
-    std::vector<TGIFColor> local;
+    std::vector<TGIFColor> local = {};
 };
 
 const TGIFColor kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kGray{128, 128, 128};
@@ -147,6 +148,18 @@ TEST(OptimizeImages, KeepsWhatTheAnimationShows) {
                  {{0, 0, 6, 6, Fill(6, 6, 2), 10},
                   {1, 1, 2, 2, Fill(2, 2, 0), 10, 3},
                   {0, 0, 6, 6, Framed(6, 6, 1, 2, 1), 10}})},
+        // The red corner is taken away again before the last image draws its
+        // own: that one must stay.
+        {"an image restoring the previous picture takes its pixels away again",
+         [&rgbw] {
+             std::vector<uint8_t> last = Fill(16, 16, 2);
+             for (int y = 0; y < 8; ++y)
+                 for (int x = 0; x < 8; ++x) last[size_t(y * 16 + x)] = 0;
+             last.back() = 3; // see-through: the red image keeps restoring what was before it
+             return MakeSet(16, 16, rgbw,
+                            {{0, 0, 16, 16, Fill(16, 16, 2), 10}, {0, 0, 8, 8, Fill(8, 8, 0), 10, 3},
+                             {0, 0, 16, 16, last, 10, 0, 3}});
+         }()},
         {"images on their own tables compare colours, not indices",
          MakeSet(8, 8, {},
                  {{0, 0, 8, 8, Fill(8, 8, 0), 10, 0, -1, {kRed, kGray}},
@@ -158,6 +171,10 @@ TEST(OptimizeImages, KeepsWhatTheAnimationShows) {
         for (const OptimizeOptions options : {kOptimizeSetA, kOptimizeSetB}) {
             SCOPED_TRACE(options == kOptimizeSetA ? "set A" : "set B");
             EXPECT_EQ(Difference(before, OptimizedWith(c.input, options)), "");
+            TGIFImage thorough(c.input);
+            OptimizeImages(thorough, options);
+            EncodeThoroughly(thorough);
+            EXPECT_EQ(Difference(before, thorough.Write()), "") << "thorough";
         }
     }
 }
@@ -313,8 +330,10 @@ test::GiflibTimeline DocumentTimeline(const std::vector<uint8_t>& bytes) {
         const TBitmap& b = composer.Compose(doc, i, true);
         std::vector<uint32_t> rgba(size_t(b.Width()) * size_t(b.Height()));
         for (int y = 0; y < b.Height(); ++y) b.ReadRowBGRA(y, 0, b.Width(), rgba.data() + size_t(y) * size_t(b.Width()));
+        // Where nothing is drawn the composer leaves its key colour.
+        const TColor key = composer.KeyColor();
         for (uint32_t& p : rgba)
-            if ((p >> 24) == 0) p = 0;
+            if ((p >> 24) == 0 || (key != clNone && RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)) == key)) p = 0;
         const int delay = doc.FrameAt(i).DelayMs() / 10;
         if (!t.shown.empty() && t.shown.back().rgba == rgba)
             t.shown.back().delay += delay;
@@ -325,9 +344,11 @@ test::GiflibTimeline DocumentTimeline(const std::vector<uint8_t>& bytes) {
 }
 
 // The promise of the optimiser, on every real file the editor reads whole:
-// the same pictures for the same times, the same looping, never larger.
+// the same pictures for the same times, the same looping, never larger; the
+// thorough result never larger than the standard one. giflib and the
+// editor's reader both read every result whole.
 TEST(OptimizeGifData, RealFilesShowTheSameAndNeverGrow) {
-    int optimised = 0;
+    int optimised = 0, thoroughSmaller = 0;
     for (const auto& path : test::AllGifFiles()) {
         korbelt::TGIFImage doc;
         try {
@@ -339,20 +360,37 @@ TEST(OptimizeGifData, RealFilesShowTheSameAndNeverGrow) {
         if (doc.FrameCount() == 0 || doc.HasDamage()) continue;
         SCOPED_TRACE(path.string());
         const auto input = test::ReadFile(path);
-        const auto result = optimizer::OptimizeGifData(input);
-        if (!result.Worthwhile()) continue;
-        ++optimised;
-        const auto reference = test::GiflibTimelineOf(input);
-        const auto after = test::GiflibTimelineOf(result.bytes);
-        EXPECT_TRUE(after.ok) << "giflib cannot read the result";
-        if (reference.ok)
-            EXPECT_EQ(test::TimelineDifference(reference, after), "");
-        else
-            EXPECT_EQ(test::TimelineDifference(DocumentTimeline(input), DocumentTimeline(result.bytes)), "");
-        gifmodel::TGIFImage back;
-        EXPECT_NO_THROW(back.Read(result.bytes));
+        const auto standard = optimizer::OptimizeGifData(input);
+        const auto thorough = optimizer::OptimizeGifData(input, {}, optimizer::Effort::Thorough);
+        EXPECT_EQ(thorough.damaged, standard.damaged);
+        if (standard.Worthwhile()) {
+            EXPECT_LE(thorough.newSize, standard.newSize);
+        }
+        thoroughSmaller += thorough.newSize < standard.newSize;
+        for (const auto* result : {&standard, &thorough}) {
+            if (!result->Worthwhile()) continue;
+            SCOPED_TRACE(result == &standard ? "standard" : "thorough");
+            ++optimised;
+            const auto reference = test::GiflibTimelineOf(input);
+            const auto after = test::GiflibTimelineOf(result->bytes);
+            const auto editorBefore = DocumentTimeline(input);
+            EXPECT_TRUE(after.ok) << "giflib cannot read the result";
+            if (reference.ok)
+                EXPECT_EQ(test::TimelineDifference(reference, after), "");
+            else
+                EXPECT_EQ(test::TimelineDifference(editorBefore, DocumentTimeline(result->bytes)), "");
+            // Where the editor shows the input as the format says, it shows the result the same.
+            // (It knows see-through pixels by colour: some files draw that colour too.)
+            if (reference.ok && test::TimelineDifference(reference, editorBefore).empty()) {
+                EXPECT_EQ(test::TimelineDifference(editorBefore, DocumentTimeline(result->bytes)), "")
+                    << "as the editor reads it";
+            }
+            gifmodel::TGIFImage back;
+            EXPECT_NO_THROW(back.Read(result->bytes));
+        }
     }
-    EXPECT_GT(optimised, 10);
+    EXPECT_GT(optimised, 20);
+    EXPECT_GT(thoroughSmaller, 20);
 }
 
 } // namespace

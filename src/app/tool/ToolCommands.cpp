@@ -64,11 +64,13 @@ const char* const kUsage =
     "                       gaussian-blur, split-blur, add-mono-noise, add-color-noise, antialias,\n"
     "                       contrast, lightness, darkness, saturation, mosaic, twist, tile, trace,\n"
     "                       solorize (or solarize), posterize; transparent pixels stay transparent\n"
-    "  optimize IN OUT      IN made smaller without changing a picture, a delay or the looping: colour\n"
+    "  optimize [--thorough] IN OUT\n"
+    "                       IN made smaller without changing a picture, a delay or the looping: colour\n"
     "                       tables ordered by use, unchanged pixels made see-through, see-through\n"
     "                       borders cropped, needless blocks dropped; prints OLD -> NEW bytes (R%);\n"
     "                       OUT gets IN's bytes when nothing is gained; OUT may be IN; a damaged IN\n"
-    "                       is not written (exit status 1)\n"
+    "                       is not written (exit status 1); --thorough also tries every image several\n"
+    "                       ways (see-through pixels, tables, code sizes, LZW table resets), on all cores\n"
     "Conventions: options come before the files, the output file comes last; a number after an option\n"
     "is its value, negative or not. --mapping chooses how pictures with more than 256 colours are\n"
     "mapped: frequency (default), median-cut, cut-784, cut-666, tripel, gray.\n"
@@ -488,9 +490,14 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // The optimiser's result goes to OUT only when it is smaller and the input
 // was read whole; otherwise OUT gets the input as it is.
-int Optimize(const std::string& in, const std::string& outPath, std::ostream& out) {
+int Optimize(const std::vector<std::string>& args, std::ostream& out) {
+    const bool thorough = args.size() == 4 && args[1] == "--thorough";
+    if (args.size() != 3 && !thorough) throw UsageError("optimize needs [--thorough] IN OUT");
+    const std::string& in = args[args.size() - 2];
+    const std::string& outPath = args.back();
     const std::vector<uint8_t> input = ReadWholeFile(in);
-    const optimizer::OptimizeResult result = optimizer::OptimizeGifData(input);
+    const optimizer::OptimizeResult result = optimizer::OptimizeGifData(
+        input, {}, thorough ? optimizer::Effort::Thorough : optimizer::Effort::Standard);
     const size_t newSize = result.encodeFailed ? result.oldSize : result.newSize;
     const int percent = result.encodeFailed ? 0 : result.ReductionPercent();
     out << result.oldSize << " -> " << newSize << " bytes (" << percent << "%)";
@@ -536,7 +543,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (cmd == "frames" && args.size() == 3) return Frames(args[1], args[2]);
         if (cmd == "compose" && args.size() == 3) return Compose(args[1], args[2]);
         if (cmd == "roundtrip" && args.size() == 3) return Roundtrip(args[1], args[2]);
-        if (cmd == "optimize" && args.size() == 3) return Optimize(args[1], args[2], out);
+        if (cmd == "optimize") return Optimize(args, out);
         if (cmd == "resize" && args.size() == 5) return Resize(args[1], args[2], args[3], args[4]);
         if (cmd == "reverse" && args.size() == 3) return Reverse(args[1], args[2]);
         if (cmd == "merge" && args.size() == 4) return Merge(args[1], args[2], args[3]);
