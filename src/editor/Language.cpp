@@ -69,7 +69,7 @@ const Target kTargets[] = {
     {108, "anim", "RepeatForever"}, {108, "newfrm", "RepeatForever"}, {109, "anim", "Label2"},
     {110, "opt", nullptr, Kind::Window}, {111, "opt", "Label1"}, {112, "opt", "ThumbnailsBox"},
     {113, "opt", "LangLabel1"}, {114, "opt", "r1"}, {115, "opt", "r2"}, {116, "opt", "r3"}, {117, "opt", "agif"}, {285, "opt", "UndoLevelsLabel"},
-    {286, "opt", "SeeThroughBox"},
+    {286, "opt", "SeeThroughBox"}, {298, "opt", "ThoroughBox"},
     {231, "propdlg", nullptr, Kind::Window}, {232, "propdlg", "Button1"}, {230, "propdlg", "CheckBox3"},
     {1, "newfrm", nullptr, Kind::Window}, {206, "newfrm", "GroupBox1"},
     {177, "optim2", nullptr, Kind::Window}, {178, "optim2", "Label1"}, {179, "optim2", "Label2"},

@@ -18,12 +18,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QMenu>
 
 namespace korbelt {
 
 void Tmain::Services::ProcessEvents() { QCoreApplication::processEvents(); }
+
+bool Tmain::Services::OptimiseThoroughly() const { return w_.OptionsDialog()->ThoroughBox->isChecked(); }
 
 namespace {
 

@@ -28,6 +28,7 @@ public:
     void RefreshClipboardState() override { w_.FormActivate(); }
     void OpenFile(const QString& path, DocumentSession::OpenStyle style) override { w_.LoadDocumentFile(path, style); }
     void CloseWindow() override { w_.close(); }
+    bool OptimiseThoroughly() const override;
 
 private:
     Tmain& w_;

@@ -101,6 +101,7 @@ void Tmain::LoadSettings() {
     bool on = false;
     if (ReadBool(*s, QStringLiteral("Position"), on)) opt->ThumbnailsBox->setChecked(on);
     if (ReadBool(*s, QStringLiteral("See-through"), on)) opt->SeeThroughBox->setChecked(on);
+    if (ReadBool(*s, QStringLiteral("Thorough optimisation"), on)) opt->ThoroughBox->setChecked(on);
     if (ReadBool(*s, QStringLiteral(".Gif"), on)) opt->agif->setChecked(on);
     int levels = 1;
     ReadInt(*s, QStringLiteral("Undo levels"), levels);
@@ -125,6 +126,7 @@ void Tmain::SaveSettings() {
     s->setValue(QStringLiteral("Color"), std::max(0, opt->ColorDepthCombo->currentIndex()));
     s->setValue(QStringLiteral("Position"), int(opt->ThumbnailsBox->isChecked()));
     s->setValue(QStringLiteral("See-through"), int(opt->SeeThroughBox->isChecked()));
+    s->setValue(QStringLiteral("Thorough optimisation"), int(opt->ThoroughBox->isChecked()));
     s->setValue(QStringLiteral(".Gif"), int(opt->agif->isChecked()));
     s->setValue(QStringLiteral("Undo levels"), opt->UndoLevels->value());
     if (const QString code = opt->CheckedLanguage(); !code.isEmpty()) s->setValue(QStringLiteral("Lang"), code);

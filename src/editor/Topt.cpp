@@ -53,6 +53,8 @@ Topt::Topt(QWidget* parent, UiServices& ui, const InterfaceTexts* texts) : QDial
     SeeThroughBox->setObjectName(QStringLiteral("SeeThroughBox"));
     SeeThroughBox->setChecked(true);
     connect(SeeThroughBox, &QCheckBox::toggled, this, &Topt::thumbnailsSeeThroughChosen);
+    ThoroughBox = new QCheckBox(QStringLiteral("Thorough file optimisation"), this);
+    ThoroughBox->setObjectName(QStringLiteral("ThoroughBox"));
 
     auto* undoLabel = new QLabel(QStringLiteral("Undo levels:"), this);
     undoLabel->setObjectName(QStringLiteral("UndoLevelsLabel"));
@@ -93,6 +95,7 @@ Topt::Topt(QWidget* parent, UiServices& ui, const InterfaceTexts* texts) : QDial
     column->addWidget(ColorDepthCombo);
     column->addWidget(ThumbnailsBox);
     column->addWidget(SeeThroughBox);
+    column->addWidget(ThoroughBox);
     auto* undoRow = new QHBoxLayout;
     undoRow->addWidget(undoLabel);
     undoRow->addWidget(UndoLevels);

@@ -25,6 +25,8 @@ public:
     QComboBox* ColorDepthCombo = nullptr;
     QCheckBox* ThumbnailsBox = nullptr;
     QCheckBox* SeeThroughBox = nullptr; // see-through pixels over a checkerboard in the thumbnails; on at first
+    // Tools > Optimize file tries every image several ways; off at first.
+    QCheckBox* ThoroughBox = nullptr;
     QRadioButton *r1 = nullptr, *r2 = nullptr, *r3 = nullptr;
     QCheckBox* agif = nullptr;
     // How many steps Undo can go back; 1 is the classic single undo without Redo.

@@ -52,6 +52,8 @@ public:
     void RefreshClipboardState() override {}
     void OpenFile(const QString& path, DocumentSession::OpenStyle style) override { session_.Open(path, style); }
     void CloseWindow() override {}
+    bool OptimiseThoroughly() const override { return thorough; }
+    bool thorough = false;
 
 private:
     DocumentSession& session_;

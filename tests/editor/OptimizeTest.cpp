@@ -3,7 +3,9 @@
 // leaving a file anywhere.
 #include "TestSupport.h"
 #include "document/GIFImage.h"
+#include "editor/Topt.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -101,6 +103,27 @@ private slots:
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(Delays(w->Session().Document()), (QList<int>{1000, 1000, 1000}));
         QVERIFY(!w->Session().IsModified());
+    }
+
+    // With "Thorough file optimisation" chosen in Options, Test measures the thorough result.
+    void testFollowsTheThoroughChoice() {
+        const QString path = dir_.filePath(QStringLiteral("comment.gif"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(KORBELT_TESTDATA_DIR "/pillow/comment_after_last_frame.gif"), path));
+        ScriptedUi ui;
+        auto w = StartWindow({path}, ui);
+        QVERIFY(w);
+        QCheckBox* thorough = w->OptionsDialog()->ThoroughBox;
+        Sizes sizes[2];
+        for (const bool on : {false, true}) {
+            thorough->setChecked(on);
+            Choose(*w, "est1");
+            QCOMPARE(ui.messages.size(), on ? 2 : 1);
+            sizes[on] = SizesIn(ui.messages.last());
+        }
+        thorough->setChecked(false);
+        QCOMPARE(sizes[0].oldSize, sizes[1].oldSize);
+        QVERIFY2(sizes[1].newSize < sizes[0].newSize, qPrintable(ui.messages.join(u'|')));
     }
 
     // Test works on the animation as it is, named or not, in a private

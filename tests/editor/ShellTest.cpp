@@ -251,6 +251,25 @@ private slots:
         OpenSettings()->clear(); // the windows of later tests start as without settings
     }
 
+    // "Thorough file optimisation" is off without settings, and stored and read back.
+    void thoroughChoiceIsKept() {
+        ScriptedUi ui;
+        {
+            auto w = StartWindow({}, ui);
+            QVERIFY(w);
+            QVERIFY(!w->OptionsDialog()->ThoroughBox->isChecked());
+            w->OptionsDialog()->ThoroughBox->setChecked(true);
+            w->SaveSettings();
+        }
+        QCOMPARE(OpenSettings()->value("Thorough optimisation").toInt(), 1);
+        {
+            auto w = StartWindow({}, ui);
+            QVERIFY(w);
+            QVERIFY(w->OptionsDialog()->ThoroughBox->isChecked());
+        }
+        OpenSettings()->clear();
+    }
+
     void keepOnScreen_data() {
         QTest::addColumn<QRect>("client");
         QTest::addColumn<QMargins>("frame");

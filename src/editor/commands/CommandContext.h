@@ -68,6 +68,8 @@ public:
     // texts and recent list (Return: without them).
     virtual void OpenFile(const QString& path, DocumentSession::OpenStyle style) = 0;
     virtual void CloseWindow() = 0;
+    // The Options choice "Thorough file optimisation".
+    virtual bool OptimiseThoroughly() const = 0;
 };
 
 class CommandContext {

@@ -36,7 +36,9 @@ optimizer::OptimizeResult Optimize(CommandContext& c, const QString& path, bool 
         else if (stage == ProgressStage::Starting)
             c.Work().ShowProgress(stage, percent, status);
     };
-    return optimizer::OptimizeGifFile(QFile::encodeName(path).toStdString(), writeBack, progress);
+    return optimizer::OptimizeGifFile(QFile::encodeName(path).toStdString(), writeBack, progress,
+                                      c.Window().OptimiseThoroughly() ? optimizer::Effort::Thorough
+                                                                      : optimizer::Effort::Standard);
 }
 
 void ShowResult(CommandContext& c, const optimizer::OptimizeResult& r, bool writeBack) {
