@@ -322,7 +322,10 @@ void TGIFImage::Read(gif::Bytes data) {
             }
             if (img.HasLocalTable()) ReadTable(img.localTable, gif::TableBytes(img.packed) / 3, entry.colorMap);
             const size_t count = size_t(entry.width) * entry.height;
-            if (count > kMaxPixelBytes - pixelBytes) throw GIFException(kTooLarge);
+            // No code of at least 3 bits stands for more than 4096 pixels: data
+            // that cannot fill the image are refused before it takes memory.
+            const size_t reachable = (img.data.size() * 8 / 3 + 1) * 4096;
+            if (count > kMaxPixelBytes - pixelBytes || count > reachable) throw GIFException(kTooLarge);
             pixelBytes += count;
             const int fill = entry.TransparentIndex();
             entry.pixels.assign(count, static_cast<uint8_t>(fill < 0 ? 0 : fill));

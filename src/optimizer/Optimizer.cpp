@@ -394,7 +394,8 @@ OptimizeResult OptimizeGifData(std::span<const uint8_t> data, const ProgressHand
             chosen = std::move(bytes);
     };
     for (const TGIFImage& set : sets) consider(Encode(set), true);
-    if (effort == Effort::Thorough)
+    // A damaged file is never written back: its measurement is the passes' alone.
+    if (effort == Effort::Thorough && !result.damaged)
         for (TGIFImage& set : sets) {
             try {
                 EncodeThoroughly(set, progress);

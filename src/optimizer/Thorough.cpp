@@ -32,6 +32,7 @@ uint32_t RgbOf(const TGIFColor& c) { return uint32_t(c.r) << 16 | uint32_t(c.g) 
 TGIFColor ColorOf(uint32_t rgb) { return {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)}; }
 
 constexpr int kRestoreBackground = 2;
+constexpr size_t kMaxScreenPixels = size_t(32) << 20;
 constexpr int kRestorePrevious = 3;
 
 // A colour table as the encoder sees it: its colours and the first index of each.
@@ -422,6 +423,11 @@ void RunOnAllCores(std::vector<Job>& jobs, const std::function<void(Job&)>& work
 
 void EncodeThoroughly(TGIFImage& set, const ProgressHandler& progress) {
     if (set.images.empty()) return;
+    // The picture is composed on a canvas of the logical screen (twice, for
+    // images that restore the previous picture): a screen a file declares far
+    // larger than its images must not cost gigabytes.
+    if (size_t(set.screenWidth) * set.screenHeight > kMaxScreenPixels)
+        throw GIFException("Logical screen too large to compose");
     const uint32_t unused = RgbOf(set.UnusedColour());
     const GlobalPlan global = PlanGlobal(set, unused);
     if (progress) progress(ProgressStage::Starting, 0, kOptimizingText);

@@ -716,4 +716,21 @@ TEST(Tool, OptimizeRefusesDamagedInputUnreadableFilesAndWrongUsage) {
     EXPECT_EQ(RunTool({"optimize", (dir.path / "missing.gif").string(), out}).code, 2);
     EXPECT_EQ(RunTool({"optimize", fire, (dir.path / "no" / "dir.gif").string()}).code, 2);
     EXPECT_EQ(RunTool({"optimize", fire}).code, 64);
+    EXPECT_EQ(RunTool({"optimize", "--thorough", fire}).code, 64);
+    EXPECT_EQ(RunTool({"optimize", "--fast", fire, out}).code, 64);
+}
+
+// --thorough writes a file no larger than the standard one, and smaller here.
+TEST(Tool, OptimizeThoroughlyWritesASmallerFile) {
+    TempDir dir;
+    const std::string in = kData + "/giflib/pic/fire.gif";
+    const std::string standard = (dir.path / "standard.gif").string(), thorough = (dir.path / "thorough.gif").string();
+    ASSERT_EQ(RunTool({"optimize", in, standard}).code, 0);
+    const Result r = RunTool({"optimize", "--thorough", in, thorough});
+    ASSERT_EQ(r.code, 0) << r.err;
+    size_t oldSize = 0, newSize = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%zu -> %zu bytes", &oldSize, &newSize), 2) << r.out;
+    EXPECT_EQ(Bytes(thorough).size(), newSize);
+    EXPECT_LT(newSize, Bytes(standard).size());
+    EXPECT_EQ(RunTool({"check", thorough}).code, 0);
 }

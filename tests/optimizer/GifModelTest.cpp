@@ -108,6 +108,15 @@ TEST(GifModelRead, WarningsAndErrors) {
     EXPECT_EQ(image.images[0].width, 3);
     EXPECT_EQ(warnings.front(), Warning::ImageExceedsScreen);
 
+    // A few bytes that declare a 65535 x 65535 image cannot fill it: refused
+    // before the image takes 4 GB.
+    try {
+        image.Read(GifBuilder().Header("GIF89a", 65535, 65535).Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x4C, 0x01, 0, 0x3B}).bytes);
+        FAIL() << "a 4 GB image was read from 16 bytes";
+    } catch (const GIFException& e) {
+        EXPECT_STREQ(e.what(), "Image too large");
+    }
+
     try {
         image.Read(GifBuilder().Header().Raw({0x21, 0x33, 1, 0, 0}).Image(4, 2, std::vector<uint8_t>(8)).Trailer().bytes);
         FAIL() << "an unknown extension label was read";

@@ -491,8 +491,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 // The optimiser's result goes to OUT only when it is smaller and the input
 // was read whole; otherwise OUT gets the input as it is.
 int Optimize(const std::vector<std::string>& args, std::ostream& out) {
-    const bool thorough = args.size() == 4 && args[1] == "--thorough";
-    if (args.size() != 3 && !thorough) throw UsageError("optimize needs [--thorough] IN OUT");
+    // Options come before the files: a first argument starting with "--" is one.
+    const bool option = args.size() > 1 && args[1].rfind("--", 0) == 0;
+    const bool thorough = option && args[1] == "--thorough";
+    if (args.size() != (option ? 4u : 3u) || (option && !thorough))
+        throw UsageError("optimize needs [--thorough] IN OUT");
     const std::string& in = args[args.size() - 2];
     const std::string& outPath = args.back();
     const std::vector<uint8_t> input = ReadWholeFile(in);
