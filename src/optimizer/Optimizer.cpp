@@ -393,16 +393,25 @@ OptimizeResult OptimizeGifData(std::span<const uint8_t> data, const ProgressHand
         if (bytes && (!chosen || bytes->size() < chosen->size() || (tieWins && bytes->size() == chosen->size())))
             chosen = std::move(bytes);
     };
-    for (const TGIFImage& set : sets) consider(Encode(set), true);
-    // A damaged file is never written back: its measurement is the passes' alone.
+    std::vector<size_t> sizes;
+    for (const TGIFImage& set : sets) {
+        std::optional<std::vector<uint8_t>> bytes = Encode(set);
+        sizes.push_back(bytes ? bytes->size() : SIZE_MAX);
+        consider(std::move(bytes), true);
+    }
+    // A damaged file is never written back: its measurement is the passes'
+    // alone. The thorough encoder works out afresh which pixels may be
+    // see-through, so it starts from the merged set (B), whose repeated frames
+    // are gone, and from the unmerged one (A) only where that came out smaller.
     if (effort == Effort::Thorough && !result.damaged)
-        for (TGIFImage& set : sets) {
+        for (size_t i = 0; i < sets.size(); ++i) {
+            if (i + 1 < sets.size() && sizes[i] >= sizes.back()) continue;
             try {
-                EncodeThoroughly(set, progress);
+                EncodeThoroughly(sets[i], progress);
+                consider(Encode(sets[i]), false);
             } catch (const GIFException&) {
-                continue; // the passes' result stands
+                // the passes' result stands
             }
-            consider(Encode(set), false);
         }
     if (chosen) {
         result.newSize = chosen->size();

@@ -147,7 +147,10 @@ std::optional<Choice> Solve(const Job& job, const Palette& palette, int t) {
     // The ways to fill the positions that may show either.
     enum Fill { AsDrawn, SeeThrough, Colour, Follow };
     std::vector<Fill> fills = {AsDrawn};
-    if (t >= 0) fills.insert(fills.end(), {SeeThrough, Colour, Follow});
+    const bool anyFree = std::any_of(job.wants.begin(), job.wants.end(), [](uint32_t w) {
+        return (w & kOpaque) != kOpaque && (w & kFree) != 0;
+    });
+    if (t >= 0 && anyFree) fills.insert(fills.end(), {SeeThrough, Colour, Follow});
     Choice best;
     bool have = false;
     for (const Fill fill : fills) {

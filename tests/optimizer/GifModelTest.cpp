@@ -62,6 +62,35 @@ TEST(GifModelEncoder, WritesTheSameBytesAsGiflib) {
     }
 }
 
+// An encoder that keeps its full table, clearing it late or never, writes
+// data that giflib and the editor's own decoder read back exactly.
+TEST(GifModelEncoder, AKeptFullTableDecodesEverywhere) {
+    for (const char* kind : {"noise", "smooth", "runs"}) {
+        for (const LzwTuning& tuning : {LzwTuning{LzwFullTable::Keep, 0, 1.0}, LzwTuning{LzwFullTable::Keep, 2048, 1.01}}) {
+            SCOPED_TRACE(std::string(kind) + " window " + std::to_string(tuning.window));
+            const int w = 300, h = 200;
+            const std::vector<uint8_t> pixels = Pattern(kind, w, h, 8);
+            TGIFImage set;
+            set.screenWidth = w;
+            set.screenHeight = h;
+            for (int i = 0; i < 256; ++i) set.globalColorMap.entries.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i / 3)});
+            TGIFSubImage image;
+            image.width = w;
+            image.height = h;
+            image.pixels = pixels;
+            set.images.push_back(image);
+            const auto plain = set.Write();
+            LzwEncodeIndices(pixels.data(), w, h, size_t(w), 8, false, tuning, set.images[0].encoded);
+            const auto kept = set.Write();
+            EXPECT_EQ(test::TimelineDifference(test::GiflibTimelineOf(plain), test::GiflibTimelineOf(kept)), "");
+            std::vector<uint8_t> ours(pixels.size());
+            const auto& block = set.images[0].encoded;
+            EXPECT_FALSE(LzwDecode(block.data(), block.size(), 8, w, h, false, ours.data(), size_t(w)));
+            EXPECT_EQ(ours, pixels);
+        }
+    }
+}
+
 TEST(GifModelRead, SignatureMayStartFourBytesIn) {
     const auto plain = GifBuilder().Header("GIF89a", 4, 2).Image(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}).Trailer().bytes;
     std::vector<uint8_t> prefixed = {1, 2, 3, 4};
