@@ -193,4 +193,18 @@ const TBitmap& TFrameComposer::Compose(const TGIFImage& doc, int a, bool transpa
     return bitmap_;
 }
 
+void ComposedPixels(TFrameComposer& composer, const TGIFImage& doc, int index, std::vector<uint32_t>& argb) {
+    const bool keyed = ComposeStartOf(doc).key != clNone;
+    const TBitmap& picture = composer.Compose(doc, index, true);
+    const int width = picture.Width(), height = picture.Height();
+    argb.resize(size_t(width) * size_t(height));
+    // The composer leaves the alpha off where nothing is drawn: that, not the
+    // colour, tells the transparent pixels.
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(picture.ConstScanLine(y));
+        uint32_t* out = argb.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) out[x] = keyed && (in[x] >> 24) == 0 ? 0u : in[x] | 0xFF000000u;
+    }
+}
+
 } // namespace korbelt

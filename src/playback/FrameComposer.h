@@ -68,4 +68,10 @@ ComposeStart ComposeStartOf(const TGIFImage& doc);
 // picture hides nothing); 0 if none.
 int ComposeStartFrame(const TGIFImage& doc, int a);
 
+// Frame `index` as the player shows it when it plays from the first frame, as
+// 0xAARRGGBB pixels of the logical screen, rows top down: 0 where nothing is
+// drawn (the key colour of the start shows there), every drawn pixel opaque.
+// Call it for the frames in order with the same composer.
+void ComposedPixels(TFrameComposer& composer, const TGIFImage& doc, int index, std::vector<uint32_t>& argb);
+
 } // namespace korbelt

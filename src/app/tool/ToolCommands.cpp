@@ -16,10 +16,14 @@
 #include "platform/picture/QtImage.h"
 #include "reduction/FrameReduction.h"
 #include "reduction/GIFException.h"
+#include "video/VideoExport.h"
+#include "video/VideoModule.h"
 
 #include <QDir>
 #include <QImage>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -71,6 +75,15 @@ const char* const kUsage =
     "                       OUT gets IN's bytes when nothing is gained; OUT may be IN; a damaged IN\n"
     "                       is not written (exit status 1); --thorough also tries every image several\n"
     "                       ways (see-through pixels, tables, code sizes, LZW table resets), on all cores\n"
+    "  export [--codec NAME] [--quality highest|very-high|high|medium|low] [--pixel-format 1|4|8|24|32]\n"
+    "         IN.gif OUT.avi|.mp4|.webm|.png|.apng|.webp\n"
+    "                       the animation as the player shows it, as a video: AVI at 10 frames per second\n"
+    "                       (a frame of d ms lasts d/100+1 of them; raw frames unless --codec names a\n"
+    "                       compressor by its four-character code or name; 32 bits per pixel unless\n"
+    "                       --pixel-format); MP4 (H.264), WebM (VP9), animated PNG (lossless) and WebP with\n"
+    "                       every frame's own time, PNG and WebP with transparency; prints the file, its\n"
+    "                       frames and duration\n"
+    "  export --list-codecs the compressors the AVI list offers\n"
     "Conventions: options come before the files, the output file comes last; a number after an option\n"
     "is its value, negative or not. --mapping chooses how pictures with more than 256 colours are\n"
     "mapped: frequency (default), median-cut, cut-784, cut-666, tripel, gray.\n"
@@ -483,6 +496,87 @@ int Effect(const std::vector<std::string>& args) {
     });
 }
 
+// The animation as the player shows it, for the video writer.
+video::AnimationFrames FramesOf(TGIFImage& doc, TFrameComposer& composer) {
+    doc.SetCurrentIndex(0); // the player starts on frame 0
+    video::AnimationFrames frames;
+    frames.count = doc.FrameCount();
+    frames.width = doc.LogicalWidth();
+    frames.height = doc.LogicalHeight();
+    frames.compose = [&doc, &composer](int i, std::vector<uint32_t>& argb) { ComposedPixels(composer, doc, i, argb); };
+    frames.delayMs = [&doc](int i) { return int(doc.FrameAt(i).DelayMs()); };
+    const TColor bg = doc.BackgroundColor();
+    frames.background = bg == clNone ? 0xFFFFFFu : uint32_t(bg & 0xFF) << 16 | uint32_t(bg & 0xFF00) | uint32_t((bg >> 16) & 0xFF);
+    frames.loopCount = doc.LoopOn() ? int(doc.LoopCount()) : -1;
+    return frames;
+}
+
+int Export(const std::vector<std::string>& args, std::ostream& out) {
+    if (args.size() == 2 && args[1] == "--list-codecs") {
+        video::TAviWriter writer(video::LoadVideoBackend());
+        for (const std::string& item : writer.FillCodecList()) out << item << "\n";
+        return 0;
+    }
+    std::string codec;
+    int quality = 5000, pixelFormat = 32;
+    size_t i = 1;
+    for (; i + 2 < args.size() && args[i].rfind("--", 0) == 0; i += 2) {
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        if (option == "--codec") {
+            codec = value;
+        } else if (option == "--quality") {
+            static const std::pair<const char*, int> kQualities[] = {
+                {"highest", 10000}, {"very-high", 9000}, {"high", 8000}, {"medium", 6000}, {"low", 4000}};
+            const auto q = std::find_if(std::begin(kQualities), std::end(kQualities),
+                                        [&](const auto& k) { return value == k.first; });
+            if (q == std::end(kQualities)) throw UsageError("--quality is highest, very-high, high, medium or low");
+            quality = q->second;
+        } else if (option == "--pixel-format") {
+            pixelFormat = NumberOption("the pixel format", value, 1, 32);
+            if (pixelFormat != 1 && pixelFormat != 4 && pixelFormat != 8 && pixelFormat != 24 && pixelFormat != 32)
+                throw UsageError("--pixel-format is 1, 4, 8, 24 or 32");
+        } else {
+            throw UsageError("unknown option " + option);
+        }
+    }
+    if (args.size() - i != 2) throw UsageError("export needs [OPTION...] IN.gif OUT");
+    const std::string& in = args[i];
+    const std::string& outPath = args[i + 1];
+    std::string ext = std::filesystem::path(outPath).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext != ".avi" && ext != ".mp4" && ext != ".webm" && ext != ".png" && ext != ".apng" && ext != ".webp")
+        throw UsageError("the output is .avi, .mp4, .webm, .png, .apng or .webp");
+    TGIFImage doc;
+    Load(doc, in);
+    if (doc.FrameCount() == 0 || doc.LogicalWidth() < 1 || doc.LogicalHeight() < 1)
+        throw EReadError(Format("\"%s\" holds no frame to show", in.c_str()));
+    const video::Backend& backend = video::LoadVideoBackend();
+    TFrameComposer composer;
+    const video::AnimationFrames frames = FramesOf(doc, composer);
+    video::ExportResult result;
+    if (ext == ".avi") {
+        video::TAviWriter writer(backend);
+        writer.filename = outPath;
+        writer.PixelFormat = pixelFormat;
+        writer.SetQuality(quality);
+        if (!codec.empty()) {
+            // The four-character code or the encoder's name.
+            std::string fourcc = codec;
+            for (const video::CodecEntry& c : backend.AviCodecs())
+                if (c.encoder == codec) fourcc = c.fourcc;
+            writer.ChooseCodec(fourcc);
+        }
+        result = video::ExportAvi(writer, frames, {});
+    } else {
+        result = video::ExportTimed(backend, video::FormatOfName(outPath), outPath, quality, frames, {});
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", result.durationMs / 1000.0);
+    out << result.path << ": " << result.frames << " frames, " << seconds << " s\n";
+    return 0;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
     return a == b || std::filesystem::equivalent(a, b, error);
@@ -547,6 +641,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (cmd == "compose" && args.size() == 3) return Compose(args[1], args[2]);
         if (cmd == "roundtrip" && args.size() == 3) return Roundtrip(args[1], args[2]);
         if (cmd == "optimize") return Optimize(args, out);
+        if (cmd == "export") return Export(args, out);
         if (cmd == "resize" && args.size() == 5) return Resize(args[1], args[2], args[3], args[4]);
         if (cmd == "reverse" && args.size() == 3) return Reverse(args[1], args[2]);
         if (cmd == "merge" && args.size() == 4) return Merge(args[1], args[2], args[3]);
