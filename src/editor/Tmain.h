@@ -57,6 +57,10 @@ class QWheelEvent;
 namespace korbelt {
 
 class TPaintBox;
+class Tcfrm;
+namespace video {
+class TAviWriter;
+}
 class Tanim;
 class Tnewfrm;
 class Topt;
@@ -167,6 +171,7 @@ public:
     Tresfrm* ResizeDialog();       // likewise
     TForm1* EffectWizard();        // likewise
     Toptim2* ReductionDialog();    // likewise
+    Tcfrm* CompressionDialog();    // likewise; its codec list is filled when an export shows it
     // Files dropped on the window: a GIF first in the list opens (the others
     // are ignored); otherwise every file becomes a frame at the end.
     void DropFiles(const QStringList& paths);
@@ -356,6 +361,9 @@ private:
     Tresfrm* resfrm_ = nullptr;
     TForm1* wizard_ = nullptr;
     Toptim2* optim2_ = nullptr;
+    Tcfrm* cfrm_ = nullptr;
+    // Lives as long as the window once an export made it (the video module loads then).
+    std::unique_ptr<video::TAviWriter> aviWriter_;
     // The reduction dialog, while shown, shows the current frame.
     void ReductionDialogFollows();
     bool keepRecentOrder_ = false; // opening from the recent list leaves the entry in place

@@ -12,6 +12,9 @@
 #include "UiServices.h"
 #include "effects/ui/EffectWizard.h"
 #include "reduction/ui/Toptim2.h"
+#include "video/AviWriter.h"
+#include "video/VideoModule.h"
+#include "video/ui/Tcfrm.h"
 #include "playback/ui/PreviewForm.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandRunner.h"
@@ -27,6 +30,29 @@ namespace korbelt {
 void Tmain::Services::ProcessEvents() { QCoreApplication::processEvents(); }
 
 bool Tmain::Services::OptimiseThoroughly() const { return w_.OptionsDialog()->ThoroughBox->isChecked(); }
+
+video::TAviWriter& Tmain::Services::AviWriter() {
+    if (!w_.aviWriter_) w_.aviWriter_ = std::make_unique<video::TAviWriter>(video::LoadVideoBackend());
+    return *w_.aviWriter_;
+}
+
+bool Tmain::Services::RunCompressionDialog(video::TAviWriter& writer) {
+    Tcfrm* dialog = w_.CompressionDialog();
+    dialog->Attach(&writer);
+    const bool accepted = w_.ui_.RunModal(*dialog) == QDialog::Accepted;
+    dialog->Attach(nullptr);
+    writer.CompressOnTheFly = dialog->CheckBox1->isChecked();
+    return accepted;
+}
+
+Tcfrm* Tmain::CompressionDialog() {
+    if (!cfrm_) {
+        cfrm_ = new Tcfrm(this);
+        cfrm_->showError = [this](const QString& message) { ui_.ShowError(this, message); };
+        cfrm_->runModal = [this](QDialog& dialog) { return ui_.RunModal(dialog) == QDialog::Accepted; };
+    }
+    return cfrm_;
+}
 
 namespace {
 

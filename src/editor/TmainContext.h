@@ -29,6 +29,8 @@ public:
     void OpenFile(const QString& path, DocumentSession::OpenStyle style) override { w_.LoadDocumentFile(path, style); }
     void CloseWindow() override { w_.close(); }
     bool OptimiseThoroughly() const override;
+    video::TAviWriter& AviWriter() override;
+    bool RunCompressionDialog(video::TAviWriter& writer) override;
 
 private:
     Tmain& w_;

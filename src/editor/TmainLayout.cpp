@@ -1,6 +1,7 @@
 // Building the main window: the strip of thumbnail cells, the inspector
 // group, the progress bar and the status bar.
 #include "TmainContext.h"
+#include "video/AviWriter.h"
 
 #include "EditorIcons.h"
 #include "PaintBox.h"

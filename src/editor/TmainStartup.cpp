@@ -69,6 +69,7 @@ void Tmain::FormShow() {
     PreviewWindow();
     ResizeDialog();
     ReductionDialog();
+    CompressionDialog();
     LoadSettings();
     LoadRecentFiles();
     FormResize();

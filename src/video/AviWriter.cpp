@@ -61,6 +61,11 @@ std::string TAviWriter::CodecEncoder() const {
     return {};
 }
 
+std::vector<EncoderOption> TAviWriter::CodecSettings() const {
+    const std::string encoder = CodecEncoder();
+    return encoder.empty() ? std::vector<EncoderOption>{} : backend_.EncoderOptions(encoder);
+}
+
 StreamSpec TAviWriter::SpecFor(const std::string& path, bool compressed) const {
     StreamSpec spec;
     spec.path = path;

@@ -48,6 +48,8 @@ public:
     void SetQuality(int value) { CompressionQuality = value; }
     // The library's name of the chosen compressor; empty for none.
     std::string CodecEncoder() const;
+    // The chosen compressor's own settings as the library lists them (with their defaults).
+    std::vector<EncoderOption> CodecSettings() const;
 
     void StartWriting();
     void PutFrame(const uint32_t* argb, int width, int height);

@@ -9,6 +9,8 @@
 #include "editor/commands/CommandRunner.h"
 #include "editor/commands/CommandTable.h"
 #include "platform/Errors.h"
+#include "video/AviWriter.h"
+#include "video/VideoModule.h"
 
 #include <QList>
 
@@ -53,6 +55,13 @@ public:
     void OpenFile(const QString& path, DocumentSession::OpenStyle style) override { session_.Open(path, style); }
     void CloseWindow() override {}
     bool OptimiseThoroughly() const override { return thorough; }
+    video::TAviWriter& AviWriter() override {
+        if (!writer) writer = std::make_unique<video::TAviWriter>(video::LoadVideoBackend());
+        return *writer;
+    }
+    bool RunCompressionDialog(video::TAviWriter&) override { return compressionAccepted; }
+    std::unique_ptr<video::TAviWriter> writer;
+    bool compressionAccepted = true;
     bool thorough = false;
 
 private:

@@ -676,12 +676,11 @@ private slots:
 
     // Every row of the language loader's tables finds its window and its
     // control: a misspelt name would leave that text in English for good.
-    // Only the windows not built yet are missing.
     void everyLanguageTextFindsItsPlace() {
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
-        QCOMPARE(w->TextPlacesNotFound(), QStringList{QStringLiteral("cfrm")}); // the video compression dialog
+        QCOMPARE(w->TextPlacesNotFound(), QStringList());
     }
 
     void associationIsWrittenAndRemoved() {

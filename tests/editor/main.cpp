@@ -28,6 +28,7 @@ int RunEffectWizardTests(int argc, char** argv);
 int RunReductionDialogTests(int argc, char** argv);
 int RunSessionCommandTests(int argc, char** argv);
 int RunOptimizeTests(int argc, char** argv);
+int RunVideoTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
                             {"ResizeTest", RunResizeTests},       {"EffectWizardTest", RunEffectWizardTests},
                             {"ReductionDialogTest", RunReductionDialogTests},
                             {"SessionCommandTest", RunSessionCommandTests},
-                            {"OptimizeTest", RunOptimizeTests}};
+                            {"OptimizeTest", RunOptimizeTests},     {"VideoTest", RunVideoTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];

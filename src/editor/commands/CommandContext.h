@@ -54,6 +54,10 @@ public:
     virtual void ProcessEvents() = 0;
 };
 
+namespace video {
+class TAviWriter;
+}
+
 class WindowServices {
 public:
     virtual ~WindowServices();
@@ -70,6 +74,10 @@ public:
     virtual void CloseWindow() = 0;
     // The Options choice "Thorough file optimisation".
     virtual bool OptimiseThoroughly() const = 0;
+    // The AVI writer of the window (loading the video module on first use)
+    // and the Compression dialog on it, modal: true for OK.
+    virtual video::TAviWriter& AviWriter() = 0;
+    virtual bool RunCompressionDialog(video::TAviWriter& writer) = 0;
 };
 
 class CommandContext {

@@ -24,6 +24,9 @@ void SaveAsCommand(CommandContext& c);
 void AskSaveChanges(CommandContext& c);
 void ReturnCommand(CommandContext& c);
 
+// VideoCommands.cpp
+void ExportCommand(CommandContext& c);
+
 // OptimizeCommands.cpp
 void OptimizeStartCommand(CommandContext& c);
 void OptimizeTestCommand(CommandContext& c);

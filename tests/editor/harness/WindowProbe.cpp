@@ -30,6 +30,9 @@
 #include "editor/Tnewfrm.h"
 #include "editor/Tpropdlg.h"
 #include "editor/Tresfrm.h"
+#include "video/AviWriter.h"
+#include "video/VideoModule.h"
+#include "video/ui/Tcfrm.h"
 #include "effects/ui/EffectWizard.h"
 #include "playback/ui/PreviewForm.h"
 #include "reduction/ui/Toptim2.h"
@@ -251,6 +254,15 @@ int InspectorScreenshots(const QString& dir, const QString& code, const QString&
     ok = GrabFramed(*anim, dir + QStringLiteral("/animation-") + suffix) && ok;
     anim->hide();
 
+    // The Compression dialog as an export shows it: its codec list filled.
+    video::TAviWriter writer(video::LoadVideoBackend());
+    Tcfrm* compression = main.CompressionDialog();
+    compression->Attach(&writer);
+    compression->show();
+    compression->raise();
+    ok = GrabFramed(*compression, dir + QStringLiteral("/compression") + suffix) && ok;
+    compression->hide();
+    compression->Attach(nullptr);
     TPaletteForm picker(&main, DocumentPalette(main.Session().Document()));
     picker.Preselect(main.Session().Document().FrameAt(main.Session().Document().CurrentIndex()).TransparencyColor());
     picker.show();
@@ -308,6 +320,15 @@ int DialogScreenshots(const QString& dir, const QString& code, const QString& fi
         ok = GrabFramed(*dialog, dir + u'/' + QLatin1String(name) + suffix) && ok;
         dialog->hide();
     }
+    // The Compression dialog as an export shows it: its codec list filled.
+    video::TAviWriter writer(video::LoadVideoBackend());
+    Tcfrm* compression = main.CompressionDialog();
+    compression->Attach(&writer);
+    compression->show();
+    compression->raise();
+    ok = GrabFramed(*compression, dir + QStringLiteral("/compression") + suffix) && ok;
+    compression->hide();
+    compression->Attach(nullptr);
     TPaletteForm picker(&main, DocumentPalette(main.Session().Document()));
     picker.show();
     ok = GrabFramed(picker, dir + QStringLiteral("/palette") + suffix) && ok;

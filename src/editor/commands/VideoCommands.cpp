@@ -1,0 +1,106 @@
+// File > Export: the animation as the player shows it, as a video. AVI goes
+// through the window's AVI writer and the Compression dialog; a typed .mp4,
+// .webm, .png, .apng or .webp writes that format with every frame's own time.
+#include "CommandContext.h"
+#include "CommandHandlers.h"
+#include "CommandRunner.h"
+#include "editor/InterfaceTexts.h"
+#include "editor/UiServices.h"
+#include "platform/Errors.h"
+#include "playback/FrameComposer.h"
+#include "video/VideoExport.h"
+#include "video/VideoModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace korbelt {
+
+namespace {
+
+QString VideoFileFilter() {
+    return QStringLiteral("Windows Video File (*.avi);;MP4 video, H.264 (*.mp4);;WebM video, VP9 (*.webm);;"
+                          "Animated PNG (*.png *.apng);;Animated WebP (*.webp)");
+}
+
+} // namespace
+
+void ExportCommand(CommandContext& c) {
+    TGIFImage& doc = c.Document();
+    if (doc.FrameCount() < 1 || doc.LogicalWidth() < 1 || doc.LogicalHeight() < 1) return;
+    QWidget* parent = c.Window().DialogParent();
+    const QString chosen = c.Ui().AskSaveFileName(parent, LastFolder(), VideoFileFilter());
+    if (chosen.isEmpty()) return;
+    RememberFolderOf(chosen);
+    const video::Format format = video::FormatOfName(QFile::encodeName(chosen).toStdString());
+    QString name = chosen;
+    if (format == video::Format::Avi) {
+        name = QFile::decodeName(video::AviName(QFile::encodeName(chosen).toStdString()).c_str());
+        // The dialog asked only about the name it showed.
+        if (name != chosen && QFile::exists(name) &&
+            c.Ui().AskYesNoCancel(parent, c.Message(msgReplaceFile).arg(QDir::toNativeSeparators(name))) !=
+                UiServices::Answer::Yes)
+            return;
+    }
+
+    // What the player shows, from the first frame on.
+    TFrameComposer composer;
+    const int current = doc.CurrentIndex();
+    doc.SetCurrentIndex(0);
+    struct Restore {
+        TGIFImage& doc;
+        int index;
+        ~Restore() { doc.SetCurrentIndex(index); }
+    } restore{doc, current};
+    video::AnimationFrames frames;
+    frames.count = doc.FrameCount();
+    frames.width = doc.LogicalWidth();
+    frames.height = doc.LogicalHeight();
+    frames.compose = [&](int i, std::vector<uint32_t>& argb) { ComposedPixels(composer, doc, i, argb); };
+    frames.delayMs = [&](int i) { return int(doc.FrameAt(i).DelayMs()); };
+    const TColor bg = doc.BackgroundColor();
+    frames.background = bg == clNone ? 0xFFFFFFu : uint32_t(bg & 0xFF) << 16 | uint32_t(bg & 0xFF00) | uint32_t((bg >> 16) & 0xFF);
+    frames.loopCount = doc.LoopOn() ? int(doc.LoopCount()) : -1;
+
+    struct Cancellable {
+        CommandContext& c;
+        explicit Cancellable(CommandContext& context) : c(context) { c.Session().SetCancellable(true); }
+        ~Cancellable() {
+            c.Session().SetCancellable(false);
+            c.Work().ShowProgress(ProgressStage::Ending, 0, {});
+            c.Work().ShowIdleStatus();
+        }
+    };
+    // Esc stops the export: StepProgress throws EAbort, and nothing is left behind.
+    const auto progress = [&](int percent) {
+        c.Work().StepProgress(percent);
+        return false;
+    };
+    const std::string path = QFile::encodeName(name).toStdString();
+    if (format != video::Format::Avi) {
+        const video::Backend& backend = video::LoadVideoBackend();
+        const WaitCursorGuard wait(c);
+        const Cancellable cancellable(c);
+        c.Work().ShowProgress(ProgressStage::Starting, 0, c.Message(msgVideoWork).toStdString());
+        video::ExportTimed(backend, format, path, 8000, frames, progress);
+        return;
+    }
+    video::TAviWriter& writer = c.Window().AviWriter();
+    writer.filename = path;
+    writer.Width = frames.width;
+    writer.Height = frames.height;
+    writer.FrameTime = 100;
+    writer.Stretch = true;
+    writer.PixelFormat = 32; // each export starts at 32 bits; the dialog's list keeps its own choice
+    // The raw frames of an export that compresses at the end wait in a folder of this user's own.
+    const QTemporaryDir temp;
+    writer.TempFileName = QFile::encodeName(temp.filePath(QStringLiteral("tempavi.avi"))).toStdString();
+    if (!c.Window().RunCompressionDialog(writer)) return; // Cancel writes nothing
+    const WaitCursorGuard wait(c);
+    const Cancellable cancellable(c);
+    c.Work().ShowProgress(ProgressStage::Starting, 0, c.Message(msgVideoWork).toStdString());
+    video::ExportAvi(writer, frames, progress);
+}
+
+} // namespace korbelt

@@ -1,0 +1,110 @@
+// File > Export from the window: the Compression dialog's choices reach the
+// file, Cancel writes nothing, a typed .mp4 writes MP4.
+#include "TestSupport.h"
+#include "video/ui/Tcfrm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace korbelt;
+using namespace korbelt::test;
+
+namespace {
+
+// ffprobe's codec name and frame count of the first video stream.
+QString Probe(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                                        QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                        QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,nb_read_frames"),
+                                        QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Picks the item of `combo` whose text starts with `text`, as a click would.
+void Pick(QComboBox* combo, const QString& text, const std::function<void()>& changed) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).startsWith(text)) {
+            combo->setCurrentIndex(i);
+            changed();
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no item ") + text));
+}
+
+} // namespace
+
+class VideoTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    // Three frames of 100, 200 and 0 ms: 2 + 3 + 1 video frames.
+    void exportThroughTheCompressionDialog_data() {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("pixelFormat");
+        QTest::addColumn<bool>("onTheFly");
+        QTest::addColumn<QString>("probed");
+        QTest::newRow("Motion JPEG, 8 bits") << "MJPG" << "8 Bit" << true << "mjpeg,6";
+        QTest::newRow("FFV1, 24 bits, compressed at the end") << "FFV1" << "24 Bit" << false << "ffv1,6";
+        QTest::newRow("no compression") << "No Compression" << "32 Bit" << true << "rawvideo,6";
+    }
+    void exportThroughTheCompressionDialog() {
+        QFETCH(QString, codec);
+        QFETCH(QString, pixelFormat);
+        QFETCH(bool, onTheFly);
+        QFETCH(QString, probed);
+        const QString gif = WriteAnimation(dir_, QStringLiteral("clip.gif"),
+                                           {{8, 6, clRed, 100}, {8, 6, clBlue, 200}, {8, 6, clLime, 0}});
+        ScriptedUi ui;
+        auto w = StartWindow({gif}, ui);
+        QVERIFY(w);
+        const QString chosen = dir_.filePath(QStringLiteral("clip.avi"));
+        const QString written = dir_.filePath(QStringLiteral("clip.AVI"));
+        QFile::remove(written);
+        ui.saveNames << chosen;
+        ui.modal = [&](QDialog& dialog) {
+            auto* cfrm = qobject_cast<Tcfrm*>(&dialog);
+            if (!cfrm) return int(QDialog::Rejected);
+            Pick(cfrm->ComboBox3, pixelFormat, [cfrm] { cfrm->ComboBox3Change(); });
+            Pick(cfrm->ComboBox1, codec, [cfrm] { cfrm->ComboBox1Change(); });
+            cfrm->CheckBox1->setChecked(onTheFly);
+            return int(QDialog::Accepted);
+        };
+        Choose(*w, "exp1");
+        QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'|')));
+        QCOMPARE(ui.modalDialogs, 1);
+        QVERIFY(QFile::exists(written));
+        QCOMPARE(Probe(written), probed);
+        QFile::remove(written);
+    }
+
+    void cancelWritesNothingAndATypedMp4WritesMp4() {
+        const QString gif = WriteAnimation(dir_, QStringLiteral("two.gif"), {{8, 6, clRed, 100}, {8, 6, clBlue, 100}});
+        ScriptedUi ui;
+        auto w = StartWindow({gif}, ui);
+        QVERIFY(w);
+        ui.saveNames << dir_.filePath(QStringLiteral("cancelled.avi"));
+        Choose(*w, "exp1"); // the dialog is cancelled: no script
+        QCOMPARE(ui.modalDialogs, 1);
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("cancelled.AVI"))));
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("cancelled.avi"))));
+
+        ui.saveNames << dir_.filePath(QStringLiteral("two.mp4"));
+        Choose(*w, "exp1");
+        QCOMPARE(ui.modalDialogs, 1); // no Compression dialog for MP4
+        QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'|')));
+        QCOMPARE(Probe(dir_.filePath(QStringLiteral("two.mp4"))), QStringLiteral("h264,2"));
+    }
+};
+
+int RunVideoTests(int argc, char** argv) {
+    VideoTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "VideoTest.moc"
