@@ -172,6 +172,8 @@ public:
     TForm1* EffectWizard();        // likewise
     Toptim2* ReductionDialog();    // likewise
     Tcfrm* CompressionDialog();    // likewise; its codec list is filled when an export shows it
+    // The AVI writer once an export made it, else null.
+    const video::TAviWriter* AviWriterMade() const { return aviWriter_.get(); }
     // Files dropped on the window: a GIF first in the list opens (the others
     // are ignored); otherwise every file becomes a frame at the end.
     void DropFiles(const QStringList& paths);

@@ -734,3 +734,41 @@ TEST(Tool, OptimizeThoroughlyWritesASmallerFile) {
     EXPECT_LT(newSize, Bytes(standard).size());
     EXPECT_EQ(RunTool({"check", thorough}).code, 0);
 }
+
+// export: the file it names, its frames and duration; the AVI list; wrong usage and unreadable input.
+TEST(Tool, ExportWritesTheVideoAndSaysWhat) {
+    TempDir dir;
+    const std::string in = kData + "/giflib/pic/fire.gif";
+    const Result list = RunTool({"export", "--list-codecs"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "No Compression");
+    EXPECT_NE(list.out.find("\nMJPG Motion JPEG\n"), std::string::npos) << list.out;
+
+    struct Case {
+        std::vector<std::string> options;
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {{}, "raw.avi", ": 33 frames, 3.30 s\n"},
+        {{"--codec", "mjpeg", "--quality", "low", "--pixel-format", "24"}, "mjpeg.avi", ": 33 frames, 3.30 s\n"},
+        {{"--quality", "high"}, "clip.mp4", ": 33 frames, 1.65 s\n"},
+        {{}, "clip.webp", ": 33 frames, 1.65 s\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"export"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const std::string out = (dir.path / c.name).string();
+        args.insert(args.end(), {in, out});
+        const Result r = RunTool(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, out + c.said);
+        EXPECT_GT(fs::file_size(out), 0u);
+    }
+    EXPECT_EQ(RunTool({"export", in, (dir.path / "clip.gif").string()}).code, 64);
+    EXPECT_EQ(RunTool({"export", "--quality", "best", in, (dir.path / "a.avi").string()}).code, 64);
+    EXPECT_EQ(RunTool({"export", "--pixel-format", "16", in, (dir.path / "a.avi").string()}).code, 64);
+    EXPECT_EQ(RunTool({"export", "--codec", "QQQQ", in, (dir.path / "a.avi").string()}).code, 2);
+    EXPECT_EQ(RunTool({"export", (dir.path / "missing.gif").string(), (dir.path / "a.avi").string()}).code, 2);
+    EXPECT_FALSE(fs::exists(dir.path / "a.avi"));
+}

@@ -1,9 +1,11 @@
 // File > Export from the window: the Compression dialog's choices reach the
 // file, Cancel writes nothing, a typed .mp4 writes MP4.
 #include "TestSupport.h"
+#include "video/AviWriter.h"
 #include "video/ui/Tcfrm.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
@@ -81,6 +83,41 @@ private slots:
         QVERIFY(QFile::exists(written));
         QCOMPARE(Probe(written), probed);
         QFile::remove(written);
+    }
+
+    // "Configurate" is off for "No Compression"; for a compressor it lists the
+    // compressor's own settings, and a changed one goes to the writer.
+    void configurateEditsTheCompressorsOwnSettings() {
+        const QString gif = WriteAnimation(dir_, QStringLiteral("conf.gif"), {{8, 6, clRed, 100}});
+        ScriptedUi ui;
+        auto w = StartWindow({gif}, ui);
+        QVERIFY(w);
+        ui.saveNames << dir_.filePath(QStringLiteral("conf.avi"));
+        QStringList listed;
+        std::vector<std::pair<std::string, std::string>> given;
+        ui.modal = [&](QDialog& dialog) {
+            if (auto* cfrm = qobject_cast<Tcfrm*>(&dialog)) {
+                if (cfrm->Button2->isEnabled()) return int(QDialog::Rejected); // must be off at first
+                Pick(cfrm->ComboBox1, QStringLiteral("MJPG"), [cfrm] { cfrm->ComboBox1Change(); });
+                if (!cfrm->Button2->isEnabled()) return int(QDialog::Rejected);
+                cfrm->Button2Click();
+                given = w->AviWriterMade()->CodecOptions;
+                return int(QDialog::Accepted);
+            }
+            // The settings window: one row per setting; "huffman" changed.
+            for (QWidget* field : dialog.findChildren<QWidget*>())
+                if (!field->objectName().isEmpty()) listed << field->objectName();
+            auto* huffman = dialog.findChild<QComboBox*>(QStringLiteral("huffman"));
+            if (!huffman) return int(QDialog::Rejected);
+            huffman->setCurrentText(QStringLiteral("default"));
+            return int(QDialog::Accepted);
+        };
+        Choose(*w, "exp1");
+        QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'|')));
+        QVERIFY2(listed.contains(QStringLiteral("huffman")), qPrintable(listed.join(u',')));
+        QCOMPARE(given.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(given[0].first), QStringLiteral("huffman"));
+        QCOMPARE(Probe(dir_.filePath(QStringLiteral("conf.AVI"))), QStringLiteral("mjpeg,2"));
     }
 
     void cancelWritesNothingAndATypedMp4WritesMp4() {

@@ -177,6 +177,9 @@ void Tcfrm::Button2Click() {
         field->setToolTip(QString::fromStdString(o.help));
         form->addRow(QString::fromStdString(o.name), field);
     }
+    // What each field shows before the user touches it, in its own words.
+    std::vector<std::string> initial;
+    for (const auto& value : values) initial.push_back(value());
     area->setWidget(inner);
     area->setWidgetResizable(true);
     outer->addWidget(area);
@@ -187,10 +190,10 @@ void Tcfrm::Button2Click() {
     settings.resize(420, 360);
     const bool accepted = runModal ? runModal(settings) : settings.exec() == QDialog::Accepted;
     if (!accepted) return;
-    // Only what differs from the library's default is handed on.
+    // Only what the user changed is handed on; the rest stays the library's default.
     writer_->CodecOptions.clear();
     for (size_t i = 0; i < options.size(); ++i)
-        if (const std::string v = values[i](); v != options[i].value) writer_->CodecOptions.emplace_back(options[i].name, v);
+        if (const std::string v = values[i](); v != initial[i]) writer_->CodecOptions.emplace_back(options[i].name, v);
 }
 
 } // namespace korbelt
