@@ -33,8 +33,9 @@ bool QtUiServices::AskNoOrOk(QWidget* parent, const QString& question) {
                                     QMessageBox::No | QMessageBox::Ok, QMessageBox::Ok) == QMessageBox::Ok;
 }
 
-QString QtUiServices::AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, QString(), startPath, filter, nullptr,
+QString QtUiServices::AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter,
+                                     const QString& title) {
+    return QFileDialog::getSaveFileName(parent, title, startPath, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 

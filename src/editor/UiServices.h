@@ -27,7 +27,8 @@ public:
     virtual bool AskNoOrOk(QWidget* parent, const QString& question) = 0;
     // The save dialog: the chosen file name, or empty when cancelled. Replacing an
     // existing file is asked about by the caller, for the name it really writes.
-    virtual QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) = 0;
+    virtual QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter,
+                                    const QString& title = {}) = 0;
     // The open dialog, starting in `startFolder` (empty: where it was last):
     // the first chosen file name, or empty when cancelled.
     virtual QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) = 0;
@@ -50,7 +51,8 @@ public:
     void ShowMessage(QWidget* parent, const QString& message) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& question) override;
     bool AskNoOrOk(QWidget* parent, const QString& question) override;
-    QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter) override;
+    QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter,
+                            const QString& title = {}) override;
     QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) override;
     std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) override;
     QStringList AskOpenFileNames(QWidget* parent, const QString& startFolder, const QString& filter) override;

@@ -26,7 +26,7 @@ public:
     std::deque<Answer> answers; // an unscripted question is answered Cancel
     QStringList saveNames;       // answers of the save dialog; none left: cancelled
     QStringList openNames;       // answers of the open dialog; none left: cancelled
-    QStringList errors, messages, questions, saveDialogs;
+    QStringList errors, messages, questions, saveDialogs, saveTitles;
 
     void ShowError(QWidget*, const QString& message) override { errors << message; }
     void ShowMessage(QWidget*, const QString& message) override { messages << message; }
@@ -41,7 +41,8 @@ public:
     bool AskNoOrOk(QWidget* parent, const QString& question) override {
         return AskYesNoCancel(parent, question) == Answer::Yes;
     }
-    QString AskSaveFileName(QWidget*, const QString& startPath, const QString&) override {
+    QString AskSaveFileName(QWidget*, const QString& startPath, const QString&, const QString& title) override {
+        saveTitles << title;
         saveDialogs << startPath;
         return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
     }

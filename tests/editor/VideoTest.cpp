@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -136,6 +137,15 @@ private slots:
         QCOMPARE(ui.modalDialogs, 1); // no Compression dialog for MP4
         QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'|')));
         QCOMPARE(Probe(dir_.filePath(QStringLiteral("two.mp4"))), QStringLiteral("h264,2"));
+        QCOMPARE(ui.saveTitles.last(), QStringLiteral("Export animation to Video"));
+
+        // The file exists now: replacing it is asked, and No keeps it.
+        const qint64 size = QFileInfo(dir_.filePath(QStringLiteral("two.mp4"))).size();
+        ui.saveNames << dir_.filePath(QStringLiteral("two.mp4"));
+        ui.answers = {UiServices::Answer::No};
+        Choose(*w, "exp1");
+        QCOMPARE(ui.questions.size(), 1);
+        QCOMPARE(QFileInfo(dir_.filePath(QStringLiteral("two.mp4"))).size(), size);
     }
 };
 

@@ -30,19 +30,20 @@ void ExportCommand(CommandContext& c) {
     TGIFImage& doc = c.Document();
     if (doc.FrameCount() < 1 || doc.LogicalWidth() < 1 || doc.LogicalHeight() < 1) return;
     QWidget* parent = c.Window().DialogParent();
-    const QString chosen = c.Ui().AskSaveFileName(parent, LastFolder(), VideoFileFilter());
+    const QString chosen =
+        c.Ui().AskSaveFileName(parent, LastFolder(), VideoFileFilter(), QStringLiteral("Export animation to Video"));
     if (chosen.isEmpty()) return;
     RememberFolderOf(chosen);
     const video::Format format = video::FormatOfName(QFile::encodeName(chosen).toStdString());
-    QString name = chosen;
-    if (format == video::Format::Avi) {
-        name = QFile::decodeName(video::AviName(QFile::encodeName(chosen).toStdString()).c_str());
-        // The dialog asked only about the name it showed.
-        if (name != chosen && QFile::exists(name) &&
-            c.Ui().AskYesNoCancel(parent, c.Message(msgReplaceFile).arg(QDir::toNativeSeparators(name))) !=
-                UiServices::Answer::Yes)
-            return;
-    }
+    // An AVI file's name ends in ".AVI", whatever was typed. The dialog does
+    // not ask about replacing: the question is asked here, for the name written.
+    const QString name = format == video::Format::Avi
+                             ? QFile::decodeName(video::AviName(QFile::encodeName(chosen).toStdString()).c_str())
+                             : chosen;
+    if (QFile::exists(name) &&
+        c.Ui().AskYesNoCancel(parent, c.Message(msgReplaceFile).arg(QDir::toNativeSeparators(name))) !=
+            UiServices::Answer::Yes)
+        return;
 
     // What the player shows, from the first frame on.
     TFrameComposer composer;
