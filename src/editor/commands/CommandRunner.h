@@ -34,6 +34,23 @@ private:
     WorkServices& work_;
 };
 
+// Work the user may stop with Esc for the guard's life (StepProgress throws
+// EAbort then); at its end the progress bar empties and the idle text shows.
+class CancellableWork {
+public:
+    explicit CancellableWork(CommandContext& c) : c_(c) { c_.Session().SetCancellable(true); }
+    ~CancellableWork() {
+        c_.Session().SetCancellable(false);
+        c_.Work().ShowProgress(ProgressStage::Ending, 0, {});
+        c_.Work().ShowIdleStatus();
+    }
+    CancellableWork(const CancellableWork&) = delete;
+    CancellableWork& operator=(const CancellableWork&) = delete;
+
+private:
+    CommandContext& c_;
+};
+
 // Sets a flag for the guard's life and restores the value it had.
 class FlagGuard {
 public:

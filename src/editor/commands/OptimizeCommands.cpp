@@ -20,15 +20,7 @@ namespace {
 // Runs the optimiser with the window's progress bar and status text; Esc stops it.
 optimizer::OptimizeResult Optimize(CommandContext& c, const QString& path, bool writeBack) {
     const WaitCursorGuard wait(c);
-    struct Cancellable {
-        CommandContext& c;
-        explicit Cancellable(CommandContext& context) : c(context) { c.Session().SetCancellable(true); }
-        ~Cancellable() {
-            c.Session().SetCancellable(false);
-            c.Work().ShowProgress(ProgressStage::Ending, 0, {});
-            c.Work().ShowIdleStatus();
-        }
-    } cancellable(c);
+    const CancellableWork cancellable(c);
     const std::string status = c.Message(msgOptimizing).toStdString();
     const auto progress = [&](ProgressStage stage, int percent, const std::string&) {
         if (stage == ProgressStage::Running)

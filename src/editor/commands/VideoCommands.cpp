@@ -64,15 +64,6 @@ void ExportCommand(CommandContext& c) {
     frames.background = bg == clNone ? 0xFFFFFFu : uint32_t(bg & 0xFF) << 16 | uint32_t(bg & 0xFF00) | uint32_t((bg >> 16) & 0xFF);
     frames.loopCount = doc.LoopOn() ? int(doc.LoopCount()) : -1;
 
-    struct Cancellable {
-        CommandContext& c;
-        explicit Cancellable(CommandContext& context) : c(context) { c.Session().SetCancellable(true); }
-        ~Cancellable() {
-            c.Session().SetCancellable(false);
-            c.Work().ShowProgress(ProgressStage::Ending, 0, {});
-            c.Work().ShowIdleStatus();
-        }
-    };
     // Esc stops the export: StepProgress throws EAbort, and nothing is left behind.
     const auto progress = [&](int percent) {
         c.Work().StepProgress(percent);
@@ -82,7 +73,7 @@ void ExportCommand(CommandContext& c) {
     if (format != video::Format::Avi) {
         const video::Backend& backend = video::LoadVideoBackend();
         const WaitCursorGuard wait(c);
-        const Cancellable cancellable(c);
+        const CancellableWork cancellable(c);
         c.Work().ShowProgress(ProgressStage::Starting, 0, c.Message(msgVideoWork).toStdString());
         video::ExportTimed(backend, format, path, 8000, frames, progress);
         return;
@@ -99,7 +90,7 @@ void ExportCommand(CommandContext& c) {
     writer.TempFileName = QFile::encodeName(temp.filePath(QStringLiteral("tempavi.avi"))).toStdString();
     if (!c.Window().RunCompressionDialog(writer)) return; // Cancel writes nothing
     const WaitCursorGuard wait(c);
-    const Cancellable cancellable(c);
+    const CancellableWork cancellable(c);
     c.Work().ShowProgress(ProgressStage::Starting, 0, c.Message(msgVideoWork).toStdString());
     video::ExportAvi(writer, frames, progress);
 }

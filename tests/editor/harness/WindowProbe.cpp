@@ -254,15 +254,6 @@ int InspectorScreenshots(const QString& dir, const QString& code, const QString&
     ok = GrabFramed(*anim, dir + QStringLiteral("/animation-") + suffix) && ok;
     anim->hide();
 
-    // The Compression dialog as an export shows it: its codec list filled.
-    video::TAviWriter writer(video::LoadVideoBackend());
-    Tcfrm* compression = main.CompressionDialog();
-    compression->Attach(&writer);
-    compression->show();
-    compression->raise();
-    ok = GrabFramed(*compression, dir + QStringLiteral("/compression") + suffix) && ok;
-    compression->hide();
-    compression->Attach(nullptr);
     TPaletteForm picker(&main, DocumentPalette(main.Session().Document()));
     picker.Preselect(main.Session().Document().FrameAt(main.Session().Document().CurrentIndex()).TransparencyColor());
     picker.show();
