@@ -20,7 +20,45 @@ public:
     using Exception::Exception;
 };
 
+// Reading a video failed at one of its stages; `key` is the interface text of
+// that stage (136 open the file, 137 find a video stream, 138 its header, 139
+// and 140 its format, 141 start reading, 142 a decompressor, 143 a frame).
+class EVideoReadError : public EVideoError {
+public:
+    EVideoReadError(int key, const std::string& message) : EVideoError(message), key_(key) {}
+    int Key() const { return key_; }
+
+private:
+    int key_;
+};
+
 enum class Format : uint8_t { Avi, Mp4, WebM, Apng, WebP };
+
+// What a video file holds, as its first video stream says.
+struct VideoInfo {
+    int width = 0, height = 0;
+    double frameRate = 0;       // frames per second (0: unknown)
+    double durationSeconds = 0; // 0: unknown
+    int64_t frameCount = 0;     // as the file declares it, else estimated; 0: unknown
+    // Hundredths of a second per frame: round(scale x 100 / rate) of the AVI
+    // stream header (scale div 100 with rate 0); 1 / the frame rate elsewhere.
+    int delayHundredths = 0;
+    bool palettised = false;
+};
+
+// The frames of the first video stream, decoded in order.
+class Reader {
+public:
+    virtual ~Reader() = default;
+    virtual const VideoInfo& Info() const = 0;
+    // The next frame, scaled to `width` x `height` of the Open call, as
+    // 0xAARRGGBB pixels, and its time in seconds; false after the last one.
+    // EVideoReadError (key 143) when a frame cannot be decoded.
+    virtual bool Next(std::vector<uint32_t>& argb, double& seconds) = 0;
+    // The size frames come out at.
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+};
 
 // One compressor the AVI container can hold.
 struct CodecEntry {
@@ -77,6 +115,11 @@ public:
     // True when an encoder of that name exists.
     virtual bool HasEncoder(const std::string& encoder) const = 0;
     virtual std::unique_ptr<Stream> Open(const StreamSpec& spec) const = 0;
+    // Opens a video file for reading; frames come `width` wide (0: as they
+    // are), the height keeping the proportions. EVideoReadError at the stage that fails.
+    virtual std::unique_ptr<Reader> OpenReader(const std::string& path, int width) const = 0;
+    // File name extensions of the containers the library reads (without dots).
+    virtual std::vector<std::string> ReadableExtensions() const = 0;
 };
 
 } // namespace korbelt::video

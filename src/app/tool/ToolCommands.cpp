@@ -17,6 +17,7 @@
 #include "reduction/FrameReduction.h"
 #include "reduction/GIFException.h"
 #include "video/VideoExport.h"
+#include "video/VideoImport.h"
 #include "video/VideoModule.h"
 
 #include <QDir>
@@ -84,6 +85,11 @@ const char* const kUsage =
     "                       every frame's own time, PNG and WebP with transparency; prints the file, its\n"
     "                       frames and duration\n"
     "  export --list-codecs the compressors the AVI list offers\n"
+    "  import [--start SECONDS] [--end SECONDS] [--fps N] [--width W] [--mapping NAME] VIDEO OUT.gif\n"
+    "                       the frames of the first video stream of VIDEO (any file FFmpeg reads) as an\n"
+    "                       animation looping for ever: from --start to --end, every frame or N per second\n"
+    "                       (1..60), W pixels wide (the height follows); exit 1 when it stopped at the size\n"
+    "                       limit (the frames read so far are written)\n"
     "Conventions: options come before the files, the output file comes last; a number after an option\n"
     "is its value, negative or not. --mapping chooses how pictures with more than 256 colours are\n"
     "mapped: frequency (default), median-cut, cut-784, cut-666, tripel, gray.\n"
@@ -577,6 +583,54 @@ int Export(const std::vector<std::string>& args, std::ostream& out) {
     return 0;
 }
 
+double SecondsOption(const std::string& option, const std::string& value) {
+    size_t used = 0;
+    double v = -1;
+    try {
+        v = std::stod(value, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != value.size() || !(v >= 0)) throw UsageError(option + " needs a number of seconds, 0 or more");
+    return v;
+}
+
+int Import(const std::vector<std::string>& args, std::ostream& out) {
+    video::ImportChoice choice;
+    ColorMapping mapping = cmFrequency;
+    size_t i = 1;
+    for (; i + 2 < args.size() && args[i].rfind("--", 0) == 0; i += 2) {
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        if (option == "--start") choice.start = SecondsOption(option, value);
+        else if (option == "--end") choice.end = SecondsOption(option, value);
+        else if (option == "--fps") choice.fps = NumberOption("--fps", value, 1, 60);
+        else if (option == "--width") choice.width = NumberOption("--width", value, 1, 65535);
+        else if (option == "--mapping") mapping = MappingOption(value);
+        else throw UsageError("unknown option " + option);
+    }
+    if (args.size() - i != 2) throw UsageError("import needs [OPTION...] VIDEO OUT.gif");
+    if (choice.end >= 0 && choice.end <= choice.start) throw UsageError("--end must come after --start");
+    const std::string& in = args[i];
+    const std::string& outPath = args[i + 1];
+    const video::Backend& backend = video::LoadVideoBackend();
+    std::unique_ptr<video::Reader> reader = backend.OpenReader(in, choice.width);
+    TGIFImage doc;
+    doc.SetDefaultColorMapping(mapping);
+    const video::ImportResult result = video::ImportFrames(*reader, choice, mapping, doc, {});
+    if (result.frames == 0) throw EReadError(Format("\"%s\" gives no frame in that time", in.c_str()));
+    doc.EncodeFrames();
+    doc.WriteGifFile(outPath);
+    int totalMs = 0;
+    for (int k = 0; k < doc.FrameCount(); ++k) totalMs += doc.FrameAt(k).DelayMs();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", totalMs / 1000.0);
+    out << outPath << ": " << result.frames << " frames, " << seconds << " s";
+    if (result.limitReached) out << ", stopped at the size limit";
+    out << "\n";
+    return result.limitReached ? 1 : 0;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
     return a == b || std::filesystem::equivalent(a, b, error);
@@ -642,6 +696,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (cmd == "roundtrip" && args.size() == 3) return Roundtrip(args[1], args[2]);
         if (cmd == "optimize") return Optimize(args, out);
         if (cmd == "export") return Export(args, out);
+        if (cmd == "import") return Import(args, out);
         if (cmd == "resize" && args.size() == 5) return Resize(args[1], args[2], args[3], args[4]);
         if (cmd == "reverse" && args.size() == 3) return Reverse(args[1], args[2]);
         if (cmd == "merge" && args.size() == 4) return Merge(args[1], args[2], args[3]);

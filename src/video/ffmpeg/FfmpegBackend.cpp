@@ -306,6 +306,137 @@ private:
     bool created_ = false, finished_ = false;
 };
 
+
+// English texts of the reading stages; the editor shows its own words by key.
+const char* ReadStageText(int key) {
+    switch (key) {
+    case 136: return "Cannot open the video file.";
+    case 137: return "The file has no video stream.";
+    case 138: return "Cannot read the video stream header.";
+    case 139: return "Cannot read the size of the video format.";
+    case 140: return "Cannot read the video format.";
+    case 141: return "Cannot start reading the video stream.";
+    case 142: return "No decompressor for this video format.";
+    default: return "Cannot decode a video frame.";
+    }
+}
+
+[[noreturn]] void FailReading(int key) { throw EVideoReadError(key, ReadStageText(key)); }
+
+class FfmpegReader final : public Reader {
+public:
+    FfmpegReader(const std::string& path, int width) {
+        try {
+            Open(path, width);
+        } catch (...) {
+            Close();
+            throw;
+        }
+    }
+    ~FfmpegReader() override { Close(); }
+
+    const VideoInfo& Info() const override { return info_; }
+    int Width() const override { return outWidth_; }
+    int Height() const override { return outHeight_; }
+
+    bool Next(std::vector<uint32_t>& argb, double& seconds) override {
+        for (;;) {
+            const int got = avcodec_receive_frame(dec_, frame_);
+            if (got == 0) break;
+            if (got == AVERROR_EOF) return false;
+            if (got != AVERROR(EAGAIN)) FailReading(143);
+            if (ended_) return false;
+            const int read = av_read_frame(fmt_, packet_);
+            if (read < 0) {
+                // The end of the file: what the decoder holds comes out now.
+                ended_ = true;
+                if (avcodec_send_packet(dec_, nullptr) < 0) return false;
+                continue;
+            }
+            if (packet_->stream_index == stream_ && avcodec_send_packet(dec_, packet_) < 0) {
+                av_packet_unref(packet_);
+                FailReading(143);
+            }
+            av_packet_unref(packet_);
+        }
+        sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, AVPixelFormat(frame_->format), outWidth_,
+                                    outHeight_, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr,
+                                    nullptr);
+        if (!sws_) FailReading(143);
+        argb.resize(size_t(outWidth_) * size_t(outHeight_));
+        uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(argb.data())};
+        const int strides[1] = {outWidth_ * 4};
+        sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+        for (uint32_t& p : argb) p |= 0xFF000000u;
+        const int64_t ts = frame_->best_effort_timestamp;
+        const AVRational tb = fmt_->streams[stream_]->time_base;
+        seconds = ts == AV_NOPTS_VALUE ? next_ : double(ts - start_) * av_q2d(tb);
+        next_ = seconds + (info_.frameRate > 0 ? 1.0 / info_.frameRate : 0.04);
+        av_frame_unref(frame_);
+        return true;
+    }
+
+private:
+    void Open(const std::string& path, int width) {
+        if (avformat_open_input(&fmt_, path.c_str(), nullptr, nullptr) < 0) FailReading(136);
+        if (avformat_find_stream_info(fmt_, nullptr) < 0) FailReading(138);
+        const AVCodec* codec = nullptr;
+        const int found = av_find_best_stream(fmt_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (found == AVERROR_STREAM_NOT_FOUND || (found < 0 && found != AVERROR_DECODER_NOT_FOUND)) FailReading(137);
+        if (found == AVERROR_DECODER_NOT_FOUND || !codec) FailReading(142);
+        stream_ = found;
+        AVStream* st = fmt_->streams[stream_];
+        const AVCodecParameters* par = st->codecpar;
+        if (par->width <= 0 || par->height <= 0) FailReading(139);
+        dec_ = avcodec_alloc_context3(codec);
+        if (!dec_ || avcodec_parameters_to_context(dec_, par) < 0) FailReading(140);
+        if (avcodec_open2(dec_, codec, nullptr) < 0) FailReading(142);
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+        if (!frame_ || !packet_) FailReading(141);
+        info_.width = par->width;
+        info_.height = par->height;
+        info_.palettised = par->format == AV_PIX_FMT_PAL8;
+        AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        info_.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+        if (std::string(fmt_->iformat->name) == "avi") {
+            // The stream header's scale and rate: FFmpeg's time base of the stream.
+            const AVRational tb = st->time_base;
+            info_.delayHundredths =
+                tb.den != 0 ? int(std::lround(double(tb.num) * 100.0 / tb.den)) : tb.num / 100;
+        } else {
+            info_.delayHundredths = info_.frameRate > 0 ? int(std::lround(100.0 / info_.frameRate)) : 4;
+        }
+        if (fmt_->duration > 0) info_.durationSeconds = double(fmt_->duration) / AV_TIME_BASE;
+        info_.frameCount = st->nb_frames > 0 ? st->nb_frames
+                                             : int64_t(std::llround(info_.durationSeconds * info_.frameRate));
+        start_ = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+        outWidth_ = width > 0 ? width : info_.width;
+        outHeight_ = std::max(1, int(std::lround(double(info_.height) * outWidth_ / info_.width)));
+    }
+
+    void Close() {
+        sws_freeContext(sws_);
+        sws_ = nullptr;
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&dec_);
+        avformat_close_input(&fmt_);
+    }
+
+    AVFormatContext* fmt_ = nullptr;
+    AVCodecContext* dec_ = nullptr;
+    SwsContext* sws_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    int stream_ = -1;
+    int64_t start_ = 0;
+    double next_ = 0;
+    bool ended_ = false;
+    VideoInfo info_;
+    int outWidth_ = 0, outHeight_ = 0;
+};
+
 class FfmpegBackend final : public Backend {
 public:
     std::vector<CodecEntry> AviCodecs() const override {
@@ -376,6 +507,26 @@ public:
     }
 
     std::unique_ptr<Stream> Open(const StreamSpec& spec) const override { return std::make_unique<FfmpegStream>(spec); }
+
+    std::unique_ptr<Reader> OpenReader(const std::string& path, int width) const override {
+        return std::make_unique<FfmpegReader>(path, width);
+    }
+
+    std::vector<std::string> ReadableExtensions() const override {
+        std::vector<std::string> list;
+        void* state = nullptr;
+        while (const AVInputFormat* f = av_demuxer_iterate(&state)) {
+            if (!f->extensions) continue;
+            std::string all = f->extensions;
+            for (size_t at = 0; at <= all.size();) {
+                const size_t comma = std::min(all.find(',', at), all.size());
+                const std::string ext = all.substr(at, comma - at);
+                if (!ext.empty() && std::find(list.begin(), list.end(), ext) == list.end()) list.push_back(ext);
+                at = comma + 1;
+            }
+        }
+        return list;
+    }
 };
 
 } // namespace
