@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,20 +33,23 @@ std::vector<std::string> Candidates() {
 const Backend& LoadVideoBackend() {
     static std::mutex lock;
     static const Backend* backend = nullptr;
+    // Kept, never unloaded: the backend lives as long as the process.
+    static std::unique_ptr<QLibrary> loaded;
     const std::lock_guard guard(lock);
     if (backend) return *backend;
     std::string reasons;
     for (const std::string& path : Candidates()) {
         if (!std::filesystem::exists(path)) continue;
-        // Never unloaded: the backend lives as long as the process.
-        auto* library = new QLibrary(QString::fromStdString(path));
+        auto library = std::make_unique<QLibrary>(QString::fromStdString(path));
         using Entry = Backend* (*)();
         if (auto entry = reinterpret_cast<Entry>(library->resolve("KorbeltVideoBackend"))) {
             backend = entry();
-            if (backend) return *backend;
+            if (backend) {
+                loaded = std::move(library);
+                return *backend;
+            }
         }
         reasons += "\n" + path + ": " + library->errorString().toStdString();
-        delete library;
     }
     throw EVideoError("The video module (korbelt-video.so) could not be loaded." +
                       (reasons.empty() ? std::string(" It was not found.") : reasons));
