@@ -58,6 +58,7 @@ enum MessageKey : int {
     msgOptimizing = 295,       // status panel 0 while the optimiser runs
     msgOptimizeDamaged = 296,  // below the result: the file was not read whole and stays as it was
     msgOptimizeNotEncoded = 297, // below the result: no smaller file could be written
+    msgImportTooLarge = 299,     // an import stopped at the size limit; %1 is the frames kept
 };
 
 class InterfaceTexts {

@@ -147,6 +147,50 @@ private slots:
         QCOMPARE(ui.questions.size(), 1);
         QCOMPARE(QFileInfo(dir_.filePath(QStringLiteral("two.mp4"))).size(), size);
     }
+
+    // Import asks about unsaved changes as Open does, replaces the animation
+    // with the clip's frames (no file name: Save asks for one), and Undo gives
+    // the old animation back; a file without video changes nothing.
+    void importReplacesTheAnimationAndUndoes() {
+        const QString clip = dir_.filePath(QStringLiteral("clip.avi"));
+        const QString sound = dir_.filePath(QStringLiteral("sound.avi"));
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=32x24:rate=25"),
+                                    QStringLiteral("-t"), QStringLiteral("0.4"), QStringLiteral("-c:v"), QStringLiteral("mjpeg"), clip}),
+                 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=1"), QStringLiteral("-c:a"),
+                                    QStringLiteral("pcm_s16le"), sound}),
+                 0);
+        const QString gif = WriteAnimation(dir_, QStringLiteral("old.gif"), {{8, 6, clRed, 70}, {8, 6, clBlue, 80}});
+        ScriptedUi ui;
+        auto w = StartWindow({gif}, ui);
+        QVERIFY(w);
+
+        ui.openNames << sound;
+        const QString error = ErrorShownBy(ui, [&] { Choose(*w, "imp1"); });
+        QCOMPARE(error, QStringLiteral("The file has no video stream."));
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{70, 80}));
+        QCOMPARE(w->Session().CurrentFileName(), gif);
+
+        w->Session().Document().FrameAt(0).SetDelayMs(90);
+        w->Session().SetModified(true);
+        ui.answers = {UiServices::Answer::No};
+        ui.openNames << clip;
+        Choose(*w, "imp1");
+        QCOMPARE(ui.questions.size(), 1);
+        QVERIFY2(ui.errors.size() == 1, qPrintable(ui.errors.join(u'|')));
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{40, 40, 40, 40, 40, 40, 40, 40, 40, 40}));
+        QVERIFY(w->Session().CurrentFileName().isEmpty());
+        QVERIFY(w->Session().IsModified());
+
+        Choose(*w, "Undo1");
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{90, 80}));
+        QCOMPARE(w->Session().CurrentFileName(), gif);
+        w->Session().SetModified(false);
+    }
 };
 
 int RunVideoTests(int argc, char** argv) {

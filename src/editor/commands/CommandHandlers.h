@@ -26,6 +26,8 @@ void ReturnCommand(CommandContext& c);
 
 // VideoCommands.cpp
 void ExportCommand(CommandContext& c);
+// VideoImportCommands.cpp
+void ImportCommand(CommandContext& c);
 
 // OptimizeCommands.cpp
 void OptimizeStartCommand(CommandContext& c);

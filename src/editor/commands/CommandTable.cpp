@@ -28,7 +28,7 @@ const CommandSpec kCommands[] = {
     {Return,          ReturnCommand,        26,  0,  "Return",            nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Return1",       nullptr,      nullptr},
     {Send,            nullptr,              38,  0,  "Send",              nullptr,                  18, kNone,                 E::Frame,          kNoFlags,                "Send1",         nullptr,      nullptr},
     {Print,           nullptr,             233,233,  "Print",             nullptr,                  34, kNone,                 E::Frame,          kNoFlags,                "Print1",        "printbtn",   nullptr},
-    {Import,          nullptr,              27,  0,  "Import",            nullptr,                  14, kNone,                 E::Always,         kMarksModified,"imp1",          nullptr,      nullptr},
+    {Import,          ImportCommand,        27,  0,  "Import",            nullptr,                  14, kNone,                 E::Always,         kMarksModified,"imp1",          nullptr,      nullptr},
     {Export,          ExportCommand,        28,  0,  "Export",            nullptr,                  15, kNone,                 E::Frame,          kNoFlags,                "exp1",          nullptr,      nullptr},
     {TestPage,        nullptr,             205,  0,  "Test",              nullptr,                  36, Ctrl(Qt::Key_T),       E::NotEmpty,       kNoFlags,                "test2",         nullptr,      nullptr},
     {TestPageButton,  nullptr,               0,205,  nullptr,             nullptr,                  36, kNone,                 E::Frame,          kNoFlags,                nullptr,         "testbtn",    nullptr},

@@ -247,6 +247,18 @@ DocumentSession::OpenResult DocumentSession::Open(const QString& path, OpenStyle
     return result;
 }
 
+void DocumentSession::PutImported(std::unique_ptr<TGIFImage> imported) {
+    const FileNames names = Names();
+    newAnimation_ = false;
+    aside_.reset();
+    fileName_.clear();
+    proposedName_.clear();
+    std::unique_ptr<TGIFImage> discarded = Replace(std::move(imported));
+    history_.Record({std::move(discarded), names, true}, *document_);
+    SetModified(true);
+    emit historyChanged();
+}
+
 // Each file in the order given becomes the new last frame: the extended
 // formats recognised by content first, then the kind registered for the extension.
 void DocumentSession::AppendPictureFiles(const QStringList& paths) {

@@ -112,6 +112,10 @@ public:
     // proposes its name). Opening empties the undo history; Return keeps the
     // document it throws away as the undo step, so its edits are not lost.
     OpenResult Open(const QString& path, OpenStyle style = OpenStyle::Opening);
+    // An animation made elsewhere (a video's frames) takes the place of the
+    // document: it stands for no file (Save asks for a name), counts as
+    // modified, and the document it replaces is the undo step, names included.
+    void PutImported(std::unique_ptr<TGIFImage> imported);
     // Picture files become frames at the end, in order, with the new-frame
     // delay and disposal; a file that cannot be read stops the rest (its error
     // names it) and the frames added before it stay.
