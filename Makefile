@@ -47,6 +47,7 @@ bench: build
 	$(BUILD)/bench/korbelt-bench $(BUILD)/bench-data
 	bench/optimize-peers.sh $(BUILD) 3
 	bench/export-peers.sh $(BUILD) 3
+	bench/import-peers.sh $(BUILD) 3
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DKORBELT_FUZZ=ON -DKORBELT_GUI=OFF

@@ -59,6 +59,8 @@ enum MessageKey : int {
     msgOptimizeDamaged = 296,  // below the result: the file was not read whole and stays as it was
     msgOptimizeNotEncoded = 297, // below the result: no smaller file could be written
     msgImportTooLarge = 299,     // an import stopped at the size limit; %1 is the frames kept
+    msgEveryFrame = 319,         // the first frame-rate choice of "Import video"
+    msgImportExpected = 322,     // "Import video": %1 frames, %2 megabytes
 };
 
 class InterfaceTexts {

@@ -58,6 +58,7 @@ namespace korbelt {
 
 class TPaintBox;
 class Tcfrm;
+class Tvidfrm;
 namespace video {
 class TAviWriter;
 }
@@ -172,6 +173,9 @@ public:
     TForm1* EffectWizard();        // likewise
     Toptim2* ReductionDialog();    // likewise
     Tcfrm* CompressionDialog();    // likewise; its codec list is filled when an export shows it
+    Tvidfrm* ImportVideoDialog();  // likewise
+    // An interface text of the current language by its key.
+    QString Message(int key) const { return texts_.Text(key); }
     // The AVI writer once an export made it, else null.
     const video::TAviWriter* AviWriterMade() const { return aviWriter_.get(); }
     // Files dropped on the window: a GIF first in the list opens (the others
@@ -340,7 +344,6 @@ private:
     void SetStatusText(int panel, const QString& text);
     void SetCommandsBusy(bool busy);
     QWidget* WindowPartWidget(WindowPart part) const;
-    QString Message(int key) const { return texts_.Text(key); }
 
     UiServices& ui_;
     InterfaceTexts texts_;
@@ -364,6 +367,7 @@ private:
     TForm1* wizard_ = nullptr;
     Toptim2* optim2_ = nullptr;
     Tcfrm* cfrm_ = nullptr;
+    Tvidfrm* vidfrm_ = nullptr;
     // Lives as long as the window once an export made it (the video module loads then).
     std::unique_ptr<video::TAviWriter> aviWriter_;
     // The reduction dialog, while shown, shows the current frame.

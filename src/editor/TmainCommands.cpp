@@ -15,6 +15,7 @@
 #include "video/AviWriter.h"
 #include "video/VideoModule.h"
 #include "video/ui/Tcfrm.h"
+#include "video/ui/Tvidfrm.h"
 #include "playback/ui/PreviewForm.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandRunner.h"
@@ -43,6 +44,20 @@ bool Tmain::Services::RunCompressionDialog(video::TAviWriter& writer) {
     dialog->Attach(nullptr);
     writer.CompressOnTheFly = dialog->CheckBox1->isChecked();
     return accepted;
+}
+
+bool Tmain::Services::RunImportDialog(const video::VideoInfo& info, video::ImportChoice& choice) {
+    Tvidfrm* dialog = w_.ImportVideoDialog();
+    dialog->SetTexts(w_.Message(msgEveryFrame), w_.Message(msgImportExpected));
+    dialog->Prepare(info);
+    if (w_.ui_.RunModal(*dialog) != QDialog::Accepted) return false;
+    choice = dialog->Choice();
+    return true;
+}
+
+Tvidfrm* Tmain::ImportVideoDialog() {
+    if (!vidfrm_) vidfrm_ = new Tvidfrm(this);
+    return vidfrm_;
 }
 
 Tcfrm* Tmain::CompressionDialog() {

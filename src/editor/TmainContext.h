@@ -31,6 +31,7 @@ public:
     bool OptimiseThoroughly() const override;
     video::TAviWriter& AviWriter() override;
     bool RunCompressionDialog(video::TAviWriter& writer) override;
+    bool RunImportDialog(const video::VideoInfo& info, video::ImportChoice& choice) override;
 
 private:
     Tmain& w_;

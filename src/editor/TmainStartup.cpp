@@ -70,6 +70,7 @@ void Tmain::FormShow() {
     ResizeDialog();
     ReductionDialog();
     CompressionDialog();
+    ImportVideoDialog();
     LoadSettings();
     LoadRecentFiles();
     FormResize();

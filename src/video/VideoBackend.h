@@ -51,10 +51,12 @@ class Reader {
 public:
     virtual ~Reader() = default;
     virtual const VideoInfo& Info() const = 0;
-    // The next frame, scaled to `width` x `height` of the Open call, as
-    // 0xAARRGGBB pixels, and its time in seconds; false after the last one.
-    // EVideoReadError (key 143) when a frame cannot be decoded.
-    virtual bool Next(std::vector<uint32_t>& argb, double& seconds) = 0;
+    // Decodes the next frame and gives its time in seconds; false after the
+    // last one. EVideoReadError (key 143) when a frame cannot be decoded.
+    virtual bool Next(double& seconds) = 0;
+    // The frame Next decoded, scaled to the size of the Open call, as
+    // 0xAARRGGBB pixels. Frames that are skipped are never converted.
+    virtual void Picture(std::vector<uint32_t>& argb) = 0;
     // The size frames come out at.
     virtual int Width() const = 0;
     virtual int Height() const = 0;

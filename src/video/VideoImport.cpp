@@ -26,7 +26,7 @@ ImportResult ImportFrames(Reader& reader, const ImportChoice& choice, ColorMappi
     double nextWanted = choice.start;
     double seconds = 0;
     for (;;) {
-        if (!reader.Next(argb, seconds)) break;
+        if (!reader.Next(seconds)) break;
         if (seconds + 1e-6 < choice.start) continue;
         if (choice.end >= 0 && seconds >= choice.end) break;
         if (!everyFrame) {
@@ -39,6 +39,7 @@ ImportResult ImportFrames(Reader& reader, const ImportChoice& choice, ColorMappi
             result.stopped = result.limitReached = true;
             break;
         }
+        reader.Picture(argb);
         for (int y = 0; y < reader.Height(); ++y)
             std::copy_n(argb.data() + size_t(y) * size_t(reader.Width()), reader.Width(),
                         reinterpret_cast<uint32_t*>(picture.ScanLine(y)));

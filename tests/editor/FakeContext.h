@@ -10,6 +10,7 @@
 #include "editor/commands/CommandTable.h"
 #include "platform/Errors.h"
 #include "video/AviWriter.h"
+#include "video/VideoImport.h"
 #include "video/VideoModule.h"
 
 #include <QList>
@@ -60,6 +61,12 @@ public:
         return *writer;
     }
     bool RunCompressionDialog(video::TAviWriter&) override { return compressionAccepted; }
+    bool RunImportDialog(const video::VideoInfo&, video::ImportChoice& choice) override {
+        choice = importChoice;
+        return importAccepted;
+    }
+    video::ImportChoice importChoice;
+    bool importAccepted = true;
     std::unique_ptr<video::TAviWriter> writer;
     bool compressionAccepted = true;
     bool thorough = false;

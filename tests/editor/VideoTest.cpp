@@ -3,9 +3,12 @@
 #include "TestSupport.h"
 #include "video/AviWriter.h"
 #include "video/ui/Tcfrm.h"
+#include "video/ui/Tvidfrm.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -177,12 +180,32 @@ private slots:
 
         w->Session().Document().FrameAt(0).SetDelayMs(90);
         w->Session().SetModified(true);
+
+        // Cancel in the Import video dialog changes nothing.
         ui.answers = {UiServices::Answer::No};
         ui.openNames << clip;
         Choose(*w, "imp1");
-        QCOMPARE(ui.questions.size(), 1);
+        QCOMPARE(ui.modalDialogs, 1);
+        QCOMPARE(Delays(w->Session().Document()), (QList<int>{90, 80}));
+
+        // The clip at half its width: the height follows, every frame comes.
+        QString shown;
+        ui.modal = [&](QDialog& dialog) {
+            auto* importing = qobject_cast<Tvidfrm*>(&dialog);
+            if (!importing) return int(QDialog::Rejected);
+            shown = importing->SizeValue->text() + u'|' + importing->CountValue->text();
+            importing->WidthBox->setValue(16);
+            return int(QDialog::Accepted);
+        };
+        ui.answers = {UiServices::Answer::No};
+        ui.openNames << clip;
+        Choose(*w, "imp1");
+        QCOMPARE(shown, QStringLiteral("32 x 24|10"));
+        QCOMPARE(ui.questions.size(), 2);
         QVERIFY2(ui.errors.size() == 1, qPrintable(ui.errors.join(u'|')));
         QCOMPARE(Delays(w->Session().Document()), (QList<int>{40, 40, 40, 40, 40, 40, 40, 40, 40, 40}));
+        QCOMPARE(w->Session().Document().FrameAt(0).PixelWidth(), 16);
+        QCOMPARE(w->Session().Document().FrameAt(0).PixelHeight(), 12);
         QVERIFY(w->Session().CurrentFileName().isEmpty());
         QVERIFY(w->Session().IsModified());
 

@@ -56,6 +56,8 @@ public:
 
 namespace video {
 class TAviWriter;
+struct VideoInfo;
+struct ImportChoice;
 }
 
 class WindowServices {
@@ -78,6 +80,8 @@ public:
     // and the Compression dialog on it, modal: true for OK.
     virtual video::TAviWriter& AviWriter() = 0;
     virtual bool RunCompressionDialog(video::TAviWriter& writer) = 0;
+    // The "Import video" dialog for a clip, modal: true for OK with `choice` filled.
+    virtual bool RunImportDialog(const video::VideoInfo& info, video::ImportChoice& choice) = 0;
 };
 
 class CommandContext {

@@ -37,6 +37,26 @@ void ImportCommand(CommandContext& c) {
     const QString path = c.Ui().AskOpenFileName(c.Window().DialogParent(), LastFolder(), VideoFilter(backend));
     if (path.isEmpty()) return;
     RememberFolderOf(path);
+    const std::string file = QFile::encodeName(path).toStdString();
+    // The stage's text in the interface language; the old animation stays.
+    auto readFailure = [&](const video::EVideoReadError& e) {
+        return EReadError(c.Message(e.Key()).isEmpty() ? e.what() : c.Message(e.Key()).toStdString());
+    };
+    std::unique_ptr<video::Reader> reader0;
+    try {
+        reader0 = backend.OpenReader(file, 0);
+    } catch (const video::EVideoReadError& e) {
+        throw readFailure(e);
+    }
+    video::ImportChoice choice;
+    if (!c.Window().RunImportDialog(reader0->Info(), choice)) return;
+    if (choice.width > 0) {
+        try {
+            reader0 = backend.OpenReader(file, choice.width);
+        } catch (const video::EVideoReadError& e) {
+            throw readFailure(e);
+        }
+    }
     auto imported = std::make_unique<TGIFImage>();
     imported->SetDefaultColorMapping(c.Document().DefaultColorMapping());
     video::ImportResult result;
@@ -44,13 +64,7 @@ void ImportCommand(CommandContext& c) {
         const WaitCursorGuard wait(c);
         const CancellableWork cancellable(c);
         c.Work().ShowProgress(ProgressStage::Starting, 0, c.Message(msgVideoWork).toStdString());
-        std::unique_ptr<video::Reader> reader;
-        try {
-            reader = backend.OpenReader(QFile::encodeName(path).toStdString(), 0);
-        } catch (const video::EVideoReadError& e) {
-            // The stage's text in the interface language; the old animation stays.
-            throw EReadError(c.Message(e.Key()).isEmpty() ? e.what() : c.Message(e.Key()).toStdString());
-        }
+        std::unique_ptr<video::Reader> reader = std::move(reader0);
         // Esc keeps the frames read so far.
         const auto progress = [&](int percent) {
             try {
@@ -61,10 +75,9 @@ void ImportCommand(CommandContext& c) {
             return false;
         };
         try {
-            result = video::ImportFrames(*reader, {}, imported->DefaultColorMapping(), *imported, progress);
+            result = video::ImportFrames(*reader, choice, imported->DefaultColorMapping(), *imported, progress);
         } catch (const video::EVideoReadError& e) {
-            if (imported->FrameCount() == 0)
-                throw EReadError(c.Message(e.Key()).isEmpty() ? e.what() : c.Message(e.Key()).toStdString());
+            if (imported->FrameCount() == 0) throw readFailure(e);
             result.stopped = true; // a frame that cannot be decoded ends the frames read so far
         }
     }

@@ -339,7 +339,8 @@ public:
     int Width() const override { return outWidth_; }
     int Height() const override { return outHeight_; }
 
-    bool Next(std::vector<uint32_t>& argb, double& seconds) override {
+    bool Next(double& seconds) override {
+        av_frame_unref(frame_);
         for (;;) {
             const int got = avcodec_receive_frame(dec_, frame_);
             if (got == 0) break;
@@ -359,6 +360,14 @@ public:
             }
             av_packet_unref(packet_);
         }
+        const int64_t ts = frame_->best_effort_timestamp;
+        const AVRational tb = fmt_->streams[stream_]->time_base;
+        seconds = ts == AV_NOPTS_VALUE ? next_ : double(ts - start_) * av_q2d(tb);
+        next_ = seconds + (info_.frameRate > 0 ? 1.0 / info_.frameRate : 0.04);
+        return true;
+    }
+
+    void Picture(std::vector<uint32_t>& argb) override {
         sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, AVPixelFormat(frame_->format), outWidth_,
                                     outHeight_, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr,
                                     nullptr);
@@ -368,12 +377,6 @@ public:
         const int strides[1] = {outWidth_ * 4};
         sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
         for (uint32_t& p : argb) p |= 0xFF000000u;
-        const int64_t ts = frame_->best_effort_timestamp;
-        const AVRational tb = fmt_->streams[stream_]->time_base;
-        seconds = ts == AV_NOPTS_VALUE ? next_ : double(ts - start_) * av_q2d(tb);
-        next_ = seconds + (info_.frameRate > 0 ? 1.0 / info_.frameRate : 0.04);
-        av_frame_unref(frame_);
-        return true;
     }
 
 private:

@@ -33,6 +33,7 @@
 #include "video/AviWriter.h"
 #include "video/VideoModule.h"
 #include "video/ui/Tcfrm.h"
+#include "video/ui/Tvidfrm.h"
 #include "effects/ui/EffectWizard.h"
 #include "playback/ui/PreviewForm.h"
 #include "reduction/ui/Toptim2.h"
@@ -311,6 +312,20 @@ int DialogScreenshots(const QString& dir, const QString& code, const QString& fi
         ok = GrabFramed(*dialog, dir + u'/' + QLatin1String(name) + suffix) && ok;
         dialog->hide();
     }
+    // The Import video dialog for a clip of a minute.
+    video::VideoInfo clip;
+    clip.width = 1280;
+    clip.height = 720;
+    clip.frameRate = 30;
+    clip.durationSeconds = 60;
+    clip.frameCount = 1800;
+    Tvidfrm* importing = main.ImportVideoDialog();
+    importing->SetTexts(main.Message(msgEveryFrame), main.Message(msgImportExpected));
+    importing->Prepare(clip);
+    importing->show();
+    importing->raise();
+    ok = GrabFramed(*importing, dir + QStringLiteral("/import-video") + suffix) && ok;
+    importing->hide();
     // The Compression dialog as an export shows it: its codec list filled.
     video::TAviWriter writer(video::LoadVideoBackend());
     Tcfrm* compression = main.CompressionDialog();
