@@ -6,6 +6,7 @@
 #include "support/ErrorOf.h"
 #include "support/GifFiles.h"
 #include "support/TempDir.h"
+#include "video/FfmpegOutput.h"
 #include "video/VideoExport.h"
 #include "video/VideoModule.h"
 
@@ -24,21 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Run(const std::string& command) {
-    std::string output;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
-        ::pclose(p);
-    }
-    return output;
-}
-
 // ffprobe's answers about the first video stream and the file.
 std::map<std::string, std::string> Probe(const fs::path& file) {
     const std::string text =
-        Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        test::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
             "stream=codec_name,width,height,nb_read_frames,r_frame_rate -show_entries format=duration -of "
             "default=noprint_wrappers=1 '" + file.string() + "'");
     std::map<std::string, std::string> values;
@@ -46,18 +36,6 @@ std::map<std::string, std::string> Probe(const fs::path& file) {
     for (std::string line; std::getline(lines, line);)
         if (const size_t eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
     return values;
-}
-
-// Every frame decoded by ffmpeg as 0xAARRGGBB pixels.
-std::vector<std::vector<uint32_t>> Decoded(const fs::path& file, int width, int height) {
-    const std::string bytes = Run("ffmpeg -v error -i '" + file.string() + "' -f rawvideo -pix_fmt bgra -");
-    const size_t frameBytes = size_t(width) * size_t(height) * 4;
-    std::vector<std::vector<uint32_t>> frames;
-    for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-        frames.emplace_back(size_t(width) * size_t(height));
-        std::memcpy(frames.back().data(), bytes.data() + at, frameBytes);
-    }
-    return frames;
 }
 
 struct Animation {
@@ -117,7 +95,7 @@ TEST(VideoExport, RawAviFramesAreTheComposedPicturesAtTenPerSecond) {
             EXPECT_EQ(probe["r_frame_rate"], "10/1");
             EXPECT_EQ(probe["nb_read_frames"], std::to_string(expected));
             EXPECT_EQ(probe["width"], std::to_string(a.frames.width));
-            const auto decoded = Decoded(writer.filename, a.frames.width, a.frames.height);
+            const auto decoded = test::DecodedByFfmpeg(writer.filename, a.frames.width, a.frames.height);
             const auto pictures = a.Pictures(true);
             ASSERT_EQ(decoded.size(), size_t(expected));
             size_t at = 0;
@@ -190,7 +168,7 @@ TEST(VideoExport, TimedFormatsKeepEachFramesTimeAndPixels) {
         EXPECT_NEAR(std::stod(probe["duration"]) * 1000, total, 1.0);
     }
     ExportTimed(backend, Format::Apng, (dir / "a.png").string(), 5000, a.frames, {});
-    const auto decoded = Decoded(dir / "a.png", a.frames.width, a.frames.height);
+    const auto decoded = test::DecodedByFfmpeg(dir / "a.png", a.frames.width, a.frames.height);
     const auto pictures = a.Pictures(false);
     ASSERT_EQ(decoded.size(), pictures.size());
     for (size_t i = 0; i < decoded.size(); ++i)

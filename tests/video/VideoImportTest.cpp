@@ -4,6 +4,7 @@
 #include "document/GIFImage.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
+#include "video/FfmpegOutput.h"
 #include "video/VideoImport.h"
 #include "video/VideoModule.h"
 
@@ -26,24 +27,6 @@ fs::path MakeClip(const test::TempDir& dir, const std::string& name, const std::
     const std::string command = "ffmpeg -v error -y -f lavfi -i " + source + " " + codec + " '" + path.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return path;
-}
-
-// The frames of a clip as ffmpeg decodes them, 0xAARRGGBB.
-std::vector<std::vector<uint32_t>> Decoded(const fs::path& file, int width, int height) {
-    std::string bytes;
-    if (FILE* p = ::popen(("ffmpeg -v error -i '" + file.string() + "' -f rawvideo -pix_fmt bgra -").c_str(), "r")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) bytes.append(buffer, n);
-        ::pclose(p);
-    }
-    const size_t frameBytes = size_t(width) * size_t(height) * 4;
-    std::vector<std::vector<uint32_t>> frames;
-    for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-        frames.emplace_back(size_t(width) * size_t(height));
-        std::memcpy(frames.back().data(), bytes.data() + at, frameBytes);
-    }
-    return frames;
 }
 
 std::vector<uint32_t> FramePixels(TGIFImage& doc, int i) {
@@ -103,7 +86,7 @@ TEST(VideoImport, FramesAndDelaysFollowTheStream) {
         // Close to what ffmpeg decodes. The test pattern's smooth colours are
         // mapped to 256 by the frequency method, which costs about 24 dB; swapped
         // channels or a frame out of place fall far below 20.
-        const auto source = Decoded(clip, 96, 64);
+        const auto source = test::DecodedByFfmpeg(clip, 96, 64);
         ASSERT_EQ(source.size(), size_t(c.frames));
         for (int i : {0, c.frames / 2, c.frames - 1})
             EXPECT_GT(Psnr(FramePixels(imported->doc, i), source[size_t(i)]), 21.0) << "frame " << i;
@@ -118,7 +101,7 @@ TEST(VideoImport, APalettisedClipKeepsItsPalette) {
     auto imported = Import(clip);
     ASSERT_EQ(imported->doc.FrameCount(), 10);
     EXPECT_EQ(imported->doc.FrameAt(0).DelayMs(), 100);
-    const auto source = Decoded(clip, 64, 48);
+    const auto source = test::DecodedByFfmpeg(clip, 64, 48);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(FramePixels(imported->doc, i), source[size_t(i)]) << "frame " << i;
 }
 
