@@ -40,8 +40,9 @@ QString QtUiServices::AskSaveFileName(QWidget* parent, const QString& startPath,
 }
 
 // Several files may be chosen; the first one is opened.
-QString QtUiServices::AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) {
-    const QStringList chosen = QFileDialog::getOpenFileNames(parent, QString(), startFolder, filter);
+QString QtUiServices::AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter,
+                                     const QString& title) {
+    const QStringList chosen = QFileDialog::getOpenFileNames(parent, title, startFolder, filter);
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 

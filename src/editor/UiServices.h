@@ -31,7 +31,8 @@ public:
                                     const QString& title = {}) = 0;
     // The open dialog, starting in `startFolder` (empty: where it was last):
     // the first chosen file name, or empty when cancelled.
-    virtual QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) = 0;
+    virtual QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter,
+                                    const QString& title = {}) = 0;
     // The colour dialog: the chosen colour, or nothing when cancelled.
     virtual std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) = 0;
     // The open dialog allowing several files, starting in `startFolder`: the chosen names in the dialog's order, empty when cancelled.
@@ -53,7 +54,8 @@ public:
     bool AskNoOrOk(QWidget* parent, const QString& question) override;
     QString AskSaveFileName(QWidget* parent, const QString& startPath, const QString& filter,
                             const QString& title = {}) override;
-    QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter) override;
+    QString AskOpenFileName(QWidget* parent, const QString& startFolder, const QString& filter,
+                            const QString& title = {}) override;
     std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) override;
     QStringList AskOpenFileNames(QWidget* parent, const QString& startFolder, const QString& filter) override;
     QString AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) override;

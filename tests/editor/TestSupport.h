@@ -46,7 +46,8 @@ public:
         saveDialogs << startPath;
         return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
     }
-    QString AskOpenFileName(QWidget*, const QString& startFolder, const QString& filter) override {
+    QString AskOpenFileName(QWidget*, const QString& startFolder, const QString& filter, const QString& title) override {
+        openTitles << title;
         ++openDialogs;
         openFolders << startFolder;
         filters << filter;
@@ -83,6 +84,7 @@ public:
     }
     int modalDialogs = 0;
     QStringList openFolders;  // where each open dialog started
+    QStringList openTitles;   // the title of each open dialog (empty: the system's own)
     QStringList filters;      // the filter of each open dialog
     std::deque<QColor> colors; // answers of the colour dialog; none left: cancelled
     int colorDialogs = 0;

@@ -206,6 +206,11 @@ private slots:
         QCOMPARE(Delays(w->Session().Document()), (QList<int>{40, 40, 40, 40, 40, 40, 40, 40, 40, 40}));
         QCOMPARE(w->Session().Document().FrameAt(0).PixelWidth(), 16);
         QCOMPARE(w->Session().Document().FrameAt(0).PixelHeight(), 12);
+        QCOMPARE(ui.openTitles.last(), QStringLiteral("Import animation from Video"));
+        // No file name: Save asks for one (the dialog is cancelled here).
+        const qsizetype saveDialogs = ui.saveDialogs.size();
+        Choose(*w, "savebtn");
+        QCOMPARE(ui.saveDialogs.size(), saveDialogs + 1);
         QVERIFY(w->Session().CurrentFileName().isEmpty());
         QVERIFY(w->Session().IsModified());
 

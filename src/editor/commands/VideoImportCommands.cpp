@@ -34,7 +34,8 @@ QString VideoFilter(const video::Backend& backend) {
 void ImportCommand(CommandContext& c) {
     AskSaveChanges(c); // Cancel ends the command; unsaved changes are not lost without a question
     const video::Backend& backend = video::LoadVideoBackend();
-    const QString path = c.Ui().AskOpenFileName(c.Window().DialogParent(), LastFolder(), VideoFilter(backend));
+    const QString path = c.Ui().AskOpenFileName(c.Window().DialogParent(), LastFolder(), VideoFilter(backend),
+                                                QStringLiteral("Import animation from Video"));
     if (path.isEmpty()) return;
     RememberFolderOf(path);
     const std::string file = QFile::encodeName(path).toStdString();

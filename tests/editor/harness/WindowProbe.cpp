@@ -88,7 +88,7 @@ public:
     Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
     bool AskNoOrOk(QWidget*, const QString&) override { return false; }
     QString AskSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString AskOpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString AskOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QColor> AskColor(QWidget*, const QColor&) override { return std::nullopt; }
     QStringList AskOpenFileNames(QWidget*, const QString&, const QString&) override { return {}; }
     QString AskText(QWidget*, const QString&, const QString&, const QString& preset) override { return preset; }
