@@ -5,7 +5,7 @@
 namespace korbelt::video {
 
 ImportResult ImportFrames(Reader& reader, const ImportChoice& choice, ColorMapping mapping, TGIFImage& doc,
-                          const std::function<bool(int percent)>& progress) {
+                          const std::function<bool(int percent)>& progress, size_t limitBytes) {
     const VideoInfo& info = reader.Info();
     const bool everyFrame = choice.fps <= 0;
     const double end = choice.end >= 0 ? choice.end : (info.durationSeconds > 0 ? info.durationSeconds : 0);
@@ -35,7 +35,7 @@ ImportResult ImportFrames(Reader& reader, const ImportChoice& choice, ColorMappi
             while (nextWanted <= seconds) nextWanted += 1.0 / choice.fps;
         }
         if (holding) doc.FrameAt(lastAppended).SetDelayMs(uint16_t(std::clamp(delayUntil(seconds), 0, 6553) * 10));
-        if ((size_t(result.frames) + 1) * frameBytes > kMaxImportBytes) {
+        if ((size_t(result.frames) + 1) * frameBytes > limitBytes) {
             result.stopped = result.limitReached = true;
             break;
         }

@@ -30,8 +30,9 @@ struct ImportResult {
 inline constexpr size_t kMaxImportBytes = size_t(1) << 30;
 
 // Appends the frames of `reader` to `doc` (mapped with `mapping`). `progress`
-// gets 0..100 and returns true to stop.
+// gets 0..100 and returns true to stop. No more than `limitBytes` of 8-bit
+// pixels are added.
 ImportResult ImportFrames(Reader& reader, const ImportChoice& choice, ColorMapping mapping, TGIFImage& doc,
-                          const std::function<bool(int percent)>& progress);
+                          const std::function<bool(int percent)>& progress, size_t limitBytes = kMaxImportBytes);
 
 } // namespace korbelt::video

@@ -124,6 +124,31 @@ TEST(VideoImport, FailuresNameTheirStage) {
     EXPECT_EQ(test::ErrorOf([&] { backend.OpenReader(sound.string(), 0); }), "The file has no video stream.");
 }
 
+// The size limit and a stop keep the frames read so far.
+TEST(VideoImport, TheLimitAndAStopKeepTheFramesReadSoFar) {
+    test::TempDir dir("korbelt-import");
+    const fs::path clip = MakeClip(dir, "l.avi", "testsrc=size=40x30:rate=25", "-t 1 -c:v mjpeg");
+    const Backend& backend = LoadVideoBackend();
+    {
+        TGIFImage doc;
+        auto reader = backend.OpenReader(clip.string(), 0);
+        const ImportResult r = ImportFrames(*reader, {}, cmFrequency, doc, {}, 40 * 30 * 7 + 5);
+        EXPECT_TRUE(r.limitReached);
+        EXPECT_TRUE(r.stopped);
+        EXPECT_EQ(r.frames, 7);
+        EXPECT_EQ(doc.FrameCount(), 7);
+    }
+    {
+        TGIFImage doc;
+        auto reader = backend.OpenReader(clip.string(), 0);
+        int calls = 0;
+        const ImportResult r = ImportFrames(*reader, {}, cmFrequency, doc, [&](int) { return ++calls == 3; });
+        EXPECT_TRUE(r.stopped);
+        EXPECT_FALSE(r.limitReached);
+        EXPECT_EQ(doc.FrameCount(), 3);
+    }
+}
+
 // A part of the clip, fewer frames per second, a smaller width: the delays
 // follow the chosen rate and add up to the chosen time.
 TEST(VideoImport, ChoicesOfTimeRateAndWidth) {
