@@ -7,6 +7,8 @@
 
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 #include <QTest>
@@ -67,6 +69,51 @@ private slots:
         QCOMPARE(w->Session().CurrentFileName(), opened ? second : first);
         QCOMPARE(w->Session().IsModified(), opened ? false : modified);
         QVERIFY(ui.errors.isEmpty());
+        w->Session().SetModified(false);
+    }
+
+    // Save frame as: a name without ".bmp" gets it, ".BMP" stays as typed, a
+    // typed ".png" writes a PNG whose transparent colour is see-through; an
+    // existing file is asked about.
+    void saveFrameAsWritesTheCurrentFrame_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("seeThrough");
+        QTest::newRow("no extension") << "pic" << "pic.bmp" << false;
+        QTest::newRow("upper-case BMP kept") << "pic.BMP" << "pic.BMP" << false;
+        QTest::newRow("other extension") << "pic.gif" << "pic.gif.bmp" << false;
+        QTest::newRow("PNG") << "pic.png" << "pic.png" << true;
+    }
+    void saveFrameAsWritesTheCurrentFrame() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(bool, seeThrough);
+        const QString gif = WriteAnimation(dir_, QStringLiteral("frames.gif"), {{8, 6, clRed, 100}, {5, 4, clBlue, 100}});
+        ScriptedUi ui;
+        auto w = StartWindow({gif}, ui);
+        QVERIFY(w);
+        w->Session().Document().SetCurrentIndex(1);
+        w->Session().Document().FrameAt(1).SetTransparencyColor(clBlue);
+        const QString path = dir_.filePath(written);
+        QFile::remove(path);
+        ui.saveNames << dir_.filePath(typed);
+        w->CommandAction(QStringLiteral("Saveframeas1"))->trigger();
+        QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'|')));
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(5, 4));
+        QCOMPARE(qAlpha(image.pixel(2, 2)), seeThrough ? 0 : 255);
+        if (!seeThrough) QCOMPARE(image.pixel(2, 2) & 0xFFFFFF, 0x0000FFu);
+
+        // Written again: the question first; No keeps the file.
+        const qint64 size = QFileInfo(path).size();
+        w->Session().Document().SetCurrentIndex(0);
+        ui.saveNames << dir_.filePath(typed);
+        ui.answers = {UiServices::Answer::No};
+        w->CommandAction(QStringLiteral("Saveframeas1"))->trigger();
+        QCOMPARE(ui.questions.size(), 1);
+        QCOMPARE(QImage(path).size(), QSize(5, 4));
+        QCOMPARE(QFileInfo(path).size(), size);
+        QFile::remove(path);
         w->Session().SetModified(false);
     }
 

@@ -24,6 +24,9 @@ void SaveAsCommand(CommandContext& c);
 void AskSaveChanges(CommandContext& c);
 void ReturnCommand(CommandContext& c);
 
+// FrameFileCommands.cpp
+void SaveFrameAsCommand(CommandContext& c);
+
 // VideoCommands.cpp
 void ExportCommand(CommandContext& c);
 // VideoImportCommands.cpp

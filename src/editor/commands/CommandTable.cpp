@@ -23,7 +23,7 @@ const CommandSpec kCommands[] = {
     {Open,            OpenCommand,              22,  2,  "Open",              "Open existent file",     1,  Ctrl(Qt::Key_O),       E::Always,         kNoFlags,                "open1",         "openbtn",    nullptr},
     {Save,            SaveCommand,          23,  3,  "Save",              "Save",                   2,  Ctrl(Qt::Key_S),       E::Frame,          kNoFlags,                "Save1",         "savebtn",    nullptr},
     {SaveAs,          SaveAsCommand,        24,  4,  "Save as",           "Save in a new file",     3,  Qt::CTRL | Qt::ALT | Qt::Key_S, E::Frame, kNoFlags,              "Saveas1",       "saveasbtn",  nullptr},
-    {SaveFrameAs,     nullptr,              70,  0,  "Save frame as",     nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Saveframeas1",  nullptr,      nullptr},
+    {SaveFrameAs,     SaveFrameAsCommand,   70,  0,  "Save frame as",     nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Saveframeas1",  nullptr,      nullptr},
     {Merge,           MergeCommand,         25,  0,  "Merge",             nullptr,                  13, kNone,                 E::Frame,          kUndoableOnChange|kMarksModified,              "Merge1",        nullptr,      nullptr},
     {Return,          ReturnCommand,        26,  0,  "Return",            nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Return1",       nullptr,      nullptr},
     {Send,            nullptr,              38,  0,  "Send",              nullptr,                  18, kNone,                 E::Frame,          kNoFlags,                "Send1",         nullptr,      nullptr},
