@@ -66,18 +66,18 @@ std::vector<EncoderOption> TAviWriter::CodecSettings() const {
     return encoder.empty() ? std::vector<EncoderOption>{} : backend_.EncoderOptions(encoder);
 }
 
-StreamSpec TAviWriter::SpecFor(const std::string& path, bool compressed) const {
-    StreamSpec spec;
-    spec.path = path;
-    spec.format = Format::Avi;
-    spec.width = Width;
-    spec.height = Height;
-    spec.encoder = compressed ? CodecEncoder() : std::string();
-    spec.quality = CompressionQuality;
-    spec.bitsPerPixel = PixelFormat;
-    spec.frameTimeMs = FrameTime;
-    if (compressed) spec.options = CodecOptions;
-    return spec;
+StreamSettings TAviWriter::SettingsFor(const std::string& path, bool compressed) const {
+    StreamSettings settings;
+    settings.path = path;
+    settings.format = Format::Avi;
+    settings.width = Width;
+    settings.height = Height;
+    settings.encoder = compressed ? CodecEncoder() : std::string();
+    settings.quality = CompressionQuality;
+    settings.bitsPerPixel = PixelFormat;
+    settings.frameTimeMs = FrameTime;
+    if (compressed) settings.options = CodecOptions;
+    return settings;
 }
 
 void TAviWriter::StartWriting() {
@@ -90,7 +90,7 @@ void TAviWriter::StartWriting() {
     frameCount_ = 0;
     if (CompressOnTheFly) {
         partial_ = PartialBeside(filename);
-        stream_ = backend_.Open(SpecFor(partial_, true));
+        stream_ = backend_.Open(SettingsFor(partial_, true));
     } else {
         std::error_code error;
         if (fs::exists(TempFileName) && !fs::remove(TempFileName, error))
@@ -154,7 +154,7 @@ void TAviWriter::CompleteFile() {
     if (!CompressOnTheFly) {
         // The raw frames of the temporary file, compressed into the output.
         partial_ = PartialBeside(filename);
-        stream_ = backend_.Open(SpecFor(partial_, true));
+        stream_ = backend_.Open(SettingsFor(partial_, true));
         std::ifstream temp(TempFileName, std::ios::binary);
         for (int i = 0; i < frameCount_; ++i) {
             temp.read(reinterpret_cast<char*>(frame_.data()), std::streamsize(frame_.size() * 4));

@@ -63,7 +63,7 @@ public:
 
 private:
     void Release();
-    StreamSpec SpecFor(const std::string& path, bool compressed) const;
+    StreamSettings SettingsFor(const std::string& path, bool compressed) const;
 
     const Backend& backend_;
     std::unique_ptr<Stream> stream_;

@@ -79,7 +79,7 @@ struct EncoderOption {
     std::vector<std::string> choices; // for Choice
 };
 
-struct StreamSpec {
+struct StreamSettings {
     std::string path;
     Format format = Format::Avi;
     int width = 0, height = 0;
@@ -116,7 +116,7 @@ public:
     virtual std::vector<EncoderOption> EncoderOptions(const std::string& encoder) const = 0;
     // True when an encoder of that name exists.
     virtual bool HasEncoder(const std::string& encoder) const = 0;
-    virtual std::unique_ptr<Stream> Open(const StreamSpec& spec) const = 0;
+    virtual std::unique_ptr<Stream> Open(const StreamSettings& settings) const = 0;
     // Opens a video file for reading; frames come `width` wide (0: as they
     // are), the height keeping the proportions. EVideoReadError at the stage that fails.
     virtual std::unique_ptr<Reader> OpenReader(const std::string& path, int width) const = 0;

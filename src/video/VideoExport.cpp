@@ -71,23 +71,23 @@ ExportResult ExportAvi(TAviWriter& writer, const AnimationFrames& frames, const 
 
 ExportResult ExportTimed(const Backend& backend, Format format, const std::string& path, int quality,
                          const AnimationFrames& frames, const ExportProgress& progress) {
-    StreamSpec spec;
+    StreamSettings settings;
     // Written beside the file and renamed over it when complete: a failure
     // or a stop leaves the old file as it was.
-    spec.path = PartialBeside(path);
-    spec.format = format;
-    spec.width = frames.width;
-    spec.height = frames.height;
-    spec.quality = quality;
-    spec.loopCount = frames.loopCount;
+    settings.path = PartialBeside(path);
+    settings.format = format;
+    settings.width = frames.width;
+    settings.height = frames.height;
+    settings.quality = quality;
+    settings.loopCount = frames.loopCount;
     struct Partial {
         std::string path;
         ~Partial() {
             std::error_code ignored;
             if (!path.empty()) std::filesystem::remove(path, ignored);
         }
-    } partial{spec.path};
-    std::unique_ptr<Stream> stream = backend.Open(spec);
+    } partial{settings.path};
+    std::unique_ptr<Stream> stream = backend.Open(settings);
     const bool alpha = format == Format::Apng || format == Format::WebP;
     std::vector<uint32_t> picture;
     ExportResult result;

@@ -53,9 +53,9 @@ const char* MuxerOf(Format f) {
     return "avi";
 }
 
-std::string EncoderOf(const StreamSpec& spec) {
-    switch (spec.format) {
-    case Format::Avi: return spec.encoder.empty() ? "rawvideo" : spec.encoder;
+std::string EncoderOf(const StreamSettings& settings) {
+    switch (settings.format) {
+    case Format::Avi: return settings.encoder.empty() ? "rawvideo" : settings.encoder;
     case Format::Mp4: return "libx264";
     case Format::WebM: return "libvpx-vp9";
     case Format::Apng: return "apng";
@@ -72,9 +72,9 @@ bool HasAlpha(AVPixelFormat f) {
 // The pixel format handed to the encoder: raw AVI frames as the bit count
 // says (32 with alpha, else 24); formats that keep transparency one with
 // alpha; the rest what the encoder takes first among the common ones.
-AVPixelFormat PixelFormatFor(const AVCodec* codec, const StreamSpec& spec) {
-    if (std::string(codec->name) == "rawvideo") return spec.bitsPerPixel == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-    const bool alpha = spec.format == Format::Apng || spec.format == Format::WebP;
+AVPixelFormat PixelFormatFor(const AVCodec* codec, const StreamSettings& settings) {
+    if (std::string(codec->name) == "rawvideo") return settings.bitsPerPixel == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+    const bool alpha = settings.format == Format::Apng || settings.format == Format::WebP;
     if (!codec->pix_fmts) return AV_PIX_FMT_YUV420P;
     static const AVPixelFormat kCommon[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_BGR0,
                                             AV_PIX_FMT_BGRA,    AV_PIX_FMT_RGB24,    AV_PIX_FMT_BGR24,
@@ -116,7 +116,7 @@ void SetQuality(AVCodecContext* enc, AVDictionary** options, const std::string& 
 
 class FfmpegStream final : public Stream {
 public:
-    explicit FfmpegStream(const StreamSpec& spec) : spec_(spec) {
+    explicit FfmpegStream(const StreamSettings& settings) : settings_(settings) {
         try {
             Open();
         } catch (...) {
@@ -133,7 +133,7 @@ public:
         Check(av_frame_make_writable(frame_), "Failed to add Frame. Err: ");
         sws_scale(sws_, planes, strides, 0, encHeight_, frame_->data, frame_->linesize);
         frame_->pts = pts_;
-        const int duration = spec_.format == Format::Avi ? 1 : std::max(f.durationMs, 1);
+        const int duration = settings_.format == Format::Avi ? 1 : std::max(f.durationMs, 1);
         durations_[pts_] = duration;
         pts_ += duration;
         Send(frame_);
@@ -153,37 +153,37 @@ private:
     }
 
     void Open() {
-        const std::string encoder = EncoderOf(spec_);
+        const std::string encoder = EncoderOf(settings_);
         const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
         if (!codec) throw EVideoError("No compressor for " + encoder + " available");
-        if (avformat_alloc_output_context2(&fmt_, nullptr, MuxerOf(spec_.format), spec_.path.c_str()) < 0 || !fmt_)
+        if (avformat_alloc_output_context2(&fmt_, nullptr, MuxerOf(settings_.format), settings_.path.c_str()) < 0 || !fmt_)
             throw EVideoError("Failed to create AVI video stream");
         enc_ = avcodec_alloc_context3(codec);
         if (!enc_) throw EVideoError("Failed to create AVI video stream");
-        const AVPixelFormat pixfmt = PixelFormatFor(codec, spec_);
+        const AVPixelFormat pixfmt = PixelFormatFor(codec, settings_);
         const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(pixfmt);
         // Chroma shared by pixel pairs needs even sizes: an odd width or height
         // gains a last column or row repeating the one before it.
         const bool halves = d && (d->log2_chroma_w > 0 || d->log2_chroma_h > 0);
-        encWidth_ = spec_.width + (halves && (spec_.width & 1));
-        encHeight_ = spec_.height + (halves && (spec_.height & 1));
+        encWidth_ = settings_.width + (halves && (settings_.width & 1));
+        encHeight_ = settings_.height + (halves && (settings_.height & 1));
         enc_->width = encWidth_;
         enc_->height = encHeight_;
         enc_->pix_fmt = pixfmt;
-        if (spec_.format == Format::Avi) {
-            enc_->time_base = AVRational{std::max(spec_.frameTimeMs, 1), 1000};
-            enc_->framerate = AVRational{1000, std::max(spec_.frameTimeMs, 1)};
-            enc_->gop_size = std::max(1, static_cast<int>(std::lround(1000.0 / std::max(spec_.frameTimeMs, 1))));
+        if (settings_.format == Format::Avi) {
+            enc_->time_base = AVRational{std::max(settings_.frameTimeMs, 1), 1000};
+            enc_->framerate = AVRational{1000, std::max(settings_.frameTimeMs, 1)};
+            enc_->gop_size = std::max(1, static_cast<int>(std::lround(1000.0 / std::max(settings_.frameTimeMs, 1))));
         } else {
             enc_->time_base = AVRational{1, 1000};
         }
         if (pixfmt == AV_PIX_FMT_YUVJ420P) enc_->color_range = AVCOL_RANGE_JPEG;
         if (fmt_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary* options = nullptr;
-        SetQuality(enc_, &options, encoder, spec_.quality);
+        SetQuality(enc_, &options, encoder, settings_.quality);
         if (encoder == "libvpx-vp9") av_dict_set(&options, "row-mt", "1", 0);
         if (encoder == "libx264") av_dict_set(&options, "preset", "medium", 0);
-        for (const auto& [name, value] : spec_.options) av_dict_set(&options, name.c_str(), value.c_str(), 0);
+        for (const auto& [name, value] : settings_.options) av_dict_set(&options, name.c_str(), value.c_str(), 0);
         const int opened = avcodec_open2(enc_, codec, &options);
         av_dict_free(&options);
         if (opened < 0) throw EVideoError("Failed to create compressed stream: " + AvError(opened));
@@ -192,13 +192,13 @@ private:
         stream_->time_base = enc_->time_base;
         if (avcodec_parameters_from_context(stream_->codecpar, enc_) < 0)
             throw EVideoError("Failed to set AVI stream format");
-        const int e = avio_open(&fmt_->pb, spec_.path.c_str(), AVIO_FLAG_WRITE);
+        const int e = avio_open(&fmt_->pb, settings_.path.c_str(), AVIO_FLAG_WRITE);
         if (e < 0) throw EVideoError("Failed to create AVI video file. Err: $" + Hex8(e));
         created_ = true;
         AVDictionary* muxing = nullptr;
-        if (spec_.format == Format::Apng)
-            av_dict_set(&muxing, "plays", std::to_string(spec_.loopCount < 0 ? 1 : spec_.loopCount).c_str(), 0);
-        if (spec_.format == Format::WebP) av_dict_set(&muxing, "loop", std::to_string(spec_.loopCount).c_str(), 0);
+        if (settings_.format == Format::Apng)
+            av_dict_set(&muxing, "plays", std::to_string(settings_.loopCount < 0 ? 1 : settings_.loopCount).c_str(), 0);
+        if (settings_.format == Format::WebP) av_dict_set(&muxing, "loop", std::to_string(settings_.loopCount).c_str(), 0);
         const int header = avformat_write_header(fmt_, &muxing);
         av_dict_free(&muxing);
         if (header < 0) throw EVideoError("Failed to set AVI stream format: " + AvError(header));
@@ -223,8 +223,8 @@ private:
     // The frame as the encoder takes it: reduced to the colours of its bit
     // count (AVI), and padded to even sizes where the pixel format needs them.
     const uint32_t* Prepared(const uint32_t* pixels) {
-        const int w = spec_.width, h = spec_.height;
-        const bool reduce = spec_.format == Format::Avi && spec_.bitsPerPixel < 24;
+        const int w = settings_.width, h = settings_.height;
+        const bool reduce = settings_.format == Format::Avi && settings_.bitsPerPixel < 24;
         if (!reduce && encWidth_ == w && encHeight_ == h) return pixels;
         prepared_.resize(size_t(encWidth_) * size_t(encHeight_));
         for (int y = 0; y < encHeight_; ++y) {
@@ -242,8 +242,8 @@ private:
     // 2 of blue (the 3-3-2 palette).
     uint32_t Reduced(uint32_t p) const {
         const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        if (spec_.bitsPerPixel == 1) return (r * 299 + g * 587 + b * 114) >= 128000 ? 0xFFFFFFFFu : 0xFF000000u;
-        if (spec_.bitsPerPixel == 4) {
+        if (settings_.bitsPerPixel == 1) return (r * 299 + g * 587 + b * 114) >= 128000 ? 0xFFFFFFFFu : 0xFF000000u;
+        if (settings_.bitsPerPixel == 4) {
             static constexpr uint32_t kPalette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                                                       0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
                                                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
@@ -282,7 +282,7 @@ private:
     // Releases everything; a file that was not finished is removed.
     void Close(bool removeFile) {
         if (fmt_ && fmt_->pb) avio_closep(&fmt_->pb);
-        if (removeFile && created_) std::remove(spec_.path.c_str());
+        if (removeFile && created_) std::remove(settings_.path.c_str());
         sws_freeContext(sws_);
         sws_ = nullptr;
         av_frame_free(&frame_);
@@ -292,7 +292,7 @@ private:
         fmt_ = nullptr;
     }
 
-    StreamSpec spec_;
+    StreamSettings settings_;
     AVFormatContext* fmt_ = nullptr;
     AVCodecContext* enc_ = nullptr;
     AVStream* stream_ = nullptr;
@@ -509,7 +509,7 @@ public:
         return list;
     }
 
-    std::unique_ptr<Stream> Open(const StreamSpec& spec) const override { return std::make_unique<FfmpegStream>(spec); }
+    std::unique_ptr<Stream> Open(const StreamSettings& settings) const override { return std::make_unique<FfmpegStream>(settings); }
 
     std::unique_ptr<Reader> OpenReader(const std::string& path, int width) const override {
         return std::make_unique<FfmpegReader>(path, width);
