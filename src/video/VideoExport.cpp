@@ -24,6 +24,22 @@ void Opaque(std::vector<uint32_t>& argb, uint32_t background) {
 
 int DisplayMs(int delayMs) { return std::clamp(delayMs, 50, 10000); }
 
+AnimationFrames AnimationFramesOf(const TGIFImage& doc,
+                                  std::function<void(int index, std::vector<uint32_t>& argb)> compose) {
+    AnimationFrames frames;
+    frames.count = doc.FrameCount();
+    frames.width = doc.LogicalWidth();
+    frames.height = doc.LogicalHeight();
+    frames.compose = std::move(compose);
+    frames.delayMs = [&doc](int i) { return int(doc.FrameAt(i).DelayMs()); };
+    // The document's colours are 0x00BBGGRR; the frames' 0xRRGGBB. Without one, white.
+    const TColor bg = doc.BackgroundColor();
+    frames.background =
+        bg == clNone ? 0xFFFFFFu : uint32_t(bg & 0xFF) << 16 | uint32_t(bg & 0xFF00) | uint32_t((bg >> 16) & 0xFF);
+    frames.loopCount = doc.LoopOn() ? int(doc.LoopCount()) : -1;
+    return frames;
+}
+
 Format FormatOfName(const std::string& path) {
     const std::string ext = LowerExtension(path);
     if (ext == ".mp4") return Format::Mp4;

@@ -3,6 +3,7 @@
 // (a frame of delay d ms lasts d div 100 + 1 video frames), or MP4, WebM,
 // animated PNG and WebP with every frame's own display time.
 #include "AviWriter.h"
+#include "document/GIFImage.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,11 @@ struct ExportResult {
     int frames = 0;     // video frames written
     int durationMs = 0;
 };
+
+// The frames of an animation document: its frames, size, delays, looping and
+// background colour, each picture from `compose` (the player's composition).
+AnimationFrames AnimationFramesOf(const TGIFImage& doc,
+                                  std::function<void(int index, std::vector<uint32_t>& argb)> compose);
 
 // Video frames of a delay at 10 frames per second.
 inline int VideoFramesFor(int delayMs) { return delayMs / 100 + 1; }

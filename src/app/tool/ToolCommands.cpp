@@ -304,17 +304,13 @@ int Compose(const std::string& path, const std::string& dir) {
     TFrameComposer composer;
     // Without a key colour every pixel is opaque: the PNGs need no alpha channel.
     const bool keyed = ComposeStartOf(doc).key != clNone;
-    QImage image(doc.LogicalWidth(), doc.LogicalHeight(), keyed ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int width = doc.LogicalWidth(), height = doc.LogicalHeight();
+    std::vector<uint32_t> pixels;
     for (int i = 0; i < doc.FrameCount(); ++i) {
-        const TBitmap& picture = composer.Compose(doc, i, true);
-        const int width = picture.Width(), height = picture.Height();
-        // The composer leaves the alpha off where nothing is drawn: that, not
-        // the colour, tells the transparent pixels.
-        for (int y = 0; y < height; ++y) {
-            const auto* in = reinterpret_cast<const uint32_t*>(picture.ConstScanLine(y));
-            auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) out[x] = keyed && (in[x] >> 24) == 0 ? 0u : in[x] | 0xFF000000u;
-        }
+        ComposedPixels(composer, doc, i, pixels);
+        // The PNG is written straight from the composed pixels.
+        const QImage image(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4,
+                           keyed ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         char name[32];
         std::snprintf(name, sizeof name, "/%04d.png", i);
         const std::string file = dir + name;
@@ -505,16 +501,8 @@ int Effect(const std::vector<std::string>& args) {
 // The animation as the player shows it, for the video writer.
 video::AnimationFrames FramesOf(TGIFImage& doc, TFrameComposer& composer) {
     doc.SetCurrentIndex(0); // the player starts on frame 0
-    video::AnimationFrames frames;
-    frames.count = doc.FrameCount();
-    frames.width = doc.LogicalWidth();
-    frames.height = doc.LogicalHeight();
-    frames.compose = [&doc, &composer](int i, std::vector<uint32_t>& argb) { ComposedPixels(composer, doc, i, argb); };
-    frames.delayMs = [&doc](int i) { return int(doc.FrameAt(i).DelayMs()); };
-    const TColor bg = doc.BackgroundColor();
-    frames.background = bg == clNone ? 0xFFFFFFu : uint32_t(bg & 0xFF) << 16 | uint32_t(bg & 0xFF00) | uint32_t((bg >> 16) & 0xFF);
-    frames.loopCount = doc.LoopOn() ? int(doc.LoopCount()) : -1;
-    return frames;
+    return video::AnimationFramesOf(
+        doc, [&doc, &composer](int i, std::vector<uint32_t>& argb) { ComposedPixels(composer, doc, i, argb); });
 }
 
 int Export(const std::vector<std::string>& args, std::ostream& out) {

@@ -54,15 +54,8 @@ void ExportCommand(CommandContext& c) {
         int index;
         ~Restore() { doc.SetCurrentIndex(index); }
     } restore{doc, current};
-    video::AnimationFrames frames;
-    frames.count = doc.FrameCount();
-    frames.width = doc.LogicalWidth();
-    frames.height = doc.LogicalHeight();
-    frames.compose = [&](int i, std::vector<uint32_t>& argb) { ComposedPixels(composer, doc, i, argb); };
-    frames.delayMs = [&](int i) { return int(doc.FrameAt(i).DelayMs()); };
-    const TColor bg = doc.BackgroundColor();
-    frames.background = bg == clNone ? 0xFFFFFFu : uint32_t(bg & 0xFF) << 16 | uint32_t(bg & 0xFF00) | uint32_t((bg >> 16) & 0xFF);
-    frames.loopCount = doc.LoopOn() ? int(doc.LoopCount()) : -1;
+    const video::AnimationFrames frames = video::AnimationFramesOf(
+        doc, [&](int i, std::vector<uint32_t>& argb) { ComposedPixels(composer, doc, i, argb); });
 
     // Esc stops the export: StepProgress throws EAbort, and nothing is left behind.
     const auto progress = [&](int percent) {
