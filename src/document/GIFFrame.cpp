@@ -35,15 +35,16 @@ uint64_t NextRevision() {
 } // namespace
 
 TGIFFrame::TGIFFrame(TGIFImage* owner)
-    : owner_(owner), item_(std::make_shared<TGIFItem>()), revision_(NextRevision()) {}
+    : owner_(owner), item_(std::make_shared<TGIFItem>()), revision_(NextRevision()), identity_(revision_) {}
 
 TGIFFrame::TGIFFrame(TGIFImage* owner, ParsedFrame&& parsed)
     : owner_(owner), item_(std::move(parsed.item)), extensions_(std::move(parsed.extensions)),
       leftTop_(parsed.leftTop), interlaced_(parsed.interlaced), ownPalette_(parsed.ownPalette),
       damaged_(parsed.damaged), transparency_(parsed.transparency), delayMs_(parsed.delayMs),
-      disposal_(parsed.disposal), revision_(NextRevision()) {}
+      disposal_(parsed.disposal), revision_(NextRevision()), identity_(revision_) {}
 
 void TGIFFrame::CloneFrom(const TGIFFrame& other) {
+    identity_ = other.identity_;
     bitmap_ = other.bitmap_;
     item_ = other.item_;
     extensions_ = other.extensions_;

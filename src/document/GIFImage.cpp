@@ -95,6 +95,12 @@ TGIFFrame& TGIFImage::FrameAt(int index) const {
     return *frames_[size_t(index)];
 }
 
+int TGIFImage::IndexOfFrame(uint64_t identity) const {
+    for (size_t i = 0; i < frames_.size(); ++i)
+        if (frames_[i]->Identity() == identity) return int(i);
+    return -1;
+}
+
 void TGIFImage::SetCurrentIndex(int index) {
     index = std::clamp(index, -1, FrameCount() - 1);
     if (index == currentIndex_) return;

@@ -34,6 +34,10 @@ public:
     // colour changes. Whatever is kept for a frame (a thumbnail, a preview)
     // is kept under it; addresses are reused once frames are freed, numbers are not.
     uint64_t Revision() const { return revision_; }
+    // Which frame this is: the same in every copy of the document (the undo
+    // states), through moves and new pictures; a frame made anew, a copy of a
+    // frame included, gets a number no other frame has.
+    uint64_t Identity() const { return identity_; }
 
     // --- properties (setters compare, store, raise the version where needed and notify) ---
     uint16_t DelayMs() const { return delayMs_; }
@@ -131,6 +135,7 @@ private:
     uint16_t delayMs_ = 0;
     uint8_t disposal_ = 0;
     uint64_t revision_;
+    uint64_t identity_;
 };
 
 class TGIFImage : public TGraphic {
@@ -151,6 +156,8 @@ public:
 
     // --- frames ---
     int FrameCount() const { return int(frames_.size()); }
+    // The position of the frame with this identity, -1 when there is none.
+    int IndexOfFrame(uint64_t identity) const;
     TGIFFrame& FrameAt(int index) const; // "List index out of bounds (%d)"
     int CurrentIndex() const { return currentIndex_; }
     void SetCurrentIndex(int index);

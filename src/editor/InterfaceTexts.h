@@ -61,6 +61,22 @@ enum MessageKey : int {
     msgImportTooLarge = 299,     // an import stopped at the size limit; %1 is the frames kept
     msgEveryFrame = 319,         // the first frame-rate choice of "Import video"
     msgImportExpected = 322,     // "Import video": %1 frames, %2 megabytes
+    msgPictureEditor = 323,      // the Options label of the picture editor's command line
+    msgFrameOut = 324,           // status: %1 is the frame's number
+    msgFrameHandedOff = 325,     // status: %1 is the frame's number
+    msgFrameBack = 326,          // status: %1 is the frame's number
+    msgFrameBackAppended = 327,  // status: the frame went meanwhile; %1 is the new last frame's number
+    msgFrameAlreadyOut = 328,    // status: a second Edit while one is out
+    msgNoPictureEditor = 329,    // status: %1 is the program or the reason
+    msgFrameEditUnchanged = 330, // status: the editor ended without saving; %1 is the frame's number
+    msgFrameEditFailed = 331,    // status: the editor ended with an error; %1 is the frame's number
+    msgNothingOpens = 332,       // status: %1 is the file or address
+    msgNoMailProgram = 333,      // status
+    msgPrintedFrame = 334,       // under a printed frame: %1 its number, %2 the count, %3 its delay in ms
+    msgAboutTitle = 335,
+    msgThanksTitle = 336,
+    msgThanksText = 337,
+    msgPictureEditorHint = 338,  // the Options field's hint: the found editor, %1
 };
 
 class InterfaceTexts {

@@ -69,7 +69,9 @@ const Target kTargets[] = {
     {108, "anim", "RepeatForever"}, {108, "newfrm", "RepeatForever"}, {109, "anim", "Label2"},
     {110, "opt", nullptr, Kind::Window}, {111, "opt", "Label1"}, {112, "opt", "ThumbnailsBox"},
     {113, "opt", "LangLabel1"}, {114, "opt", "r1"}, {115, "opt", "r2"}, {116, "opt", "r3"}, {117, "opt", "agif"}, {285, "opt", "UndoLevelsLabel"},
-    {286, "opt", "SeeThroughBox"}, {298, "opt", "ThoroughBox"},
+    {286, "opt", "SeeThroughBox"}, {298, "opt", "ThoroughBox"}, {323, "opt", "PictureEditorLabel"},
+    {335, "adlg", nullptr, Kind::Window}, {300, "adlg", "Button1"},
+    {336, "qfrm", nullptr, Kind::Window}, {337, "qfrm", "Memo1"}, {300, "qfrm", "Button1"},
     {311, "vidfrm", nullptr, Kind::Window}, {312, "vidfrm", "SizeLabel"}, {313, "vidfrm", "RateLabel"},
     {314, "vidfrm", "DurationLabel"}, {315, "vidfrm", "CountLabel"}, {316, "vidfrm", "StartLabel"},
     {317, "vidfrm", "EndLabel"}, {318, "vidfrm", "FpsLabel"}, {320, "vidfrm", "WidthLabel"},
@@ -300,6 +302,7 @@ void Tmain::ApplyCommandTexts() {
 
 void Tmain::LoadInterfaceTexts(const QString& code) {
     texts_.Load(FindResourceFile(QStringLiteral("language.lng"), programFolder_), code);
+    languageCode_ = code.toUpper();
 
     for (const Target& t : kTargets)
         if (QWidget* window = FindWindow(this, t.window)) ApplyTarget(t, window, texts_);

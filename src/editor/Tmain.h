@@ -63,6 +63,9 @@ namespace video {
 class TAviWriter;
 }
 class Tanim;
+class Tadlg;
+class Tqfrm;
+class TFrameEditOut;
 class Tnewfrm;
 class Topt;
 class Tpropdlg;
@@ -368,6 +371,15 @@ private:
     Toptim2* optim2_ = nullptr;
     Tcfrm* cfrm_ = nullptr;
     Tvidfrm* vidfrm_ = nullptr;
+    Tadlg* adlg_ = nullptr;
+    Tqfrm* qfrm_ = nullptr;
+    // The frame out in the picture editor, while one is.
+    std::unique_ptr<TFrameEditOut> frameEdit_;
+    void AdoptFrameEdit(std::unique_ptr<TFrameEditOut> edit);
+    // The saved picture goes back as one undo step, once no other work runs.
+    void TakeBackEditedFrame();
+    void EndFrameEdit(const QString& note);
+    QString languageCode_ = QStringLiteral("EN"); // the language file's section shown
     // Lives as long as the window once an export made it (the video module loads then).
     std::unique_ptr<video::TAviWriter> aviWriter_;
     // The reduction dialog, while shown, shows the current frame.

@@ -4,7 +4,10 @@
 // each a one-line forward to its row.
 #include "TmainContext.h"
 
+#include "FrameEditing.h"
 #include "KorbeltApplication.h"
+#include "Resources.h"
+#include "Tadlg.h"
 #include "Tnewfrm.h"
 #include "Topt.h"
 #include "Tpropdlg.h"
@@ -19,18 +22,68 @@
 #include "playback/ui/PreviewForm.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandRunner.h"
+#include "platform/DesktopServices.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
+#include <QUrl>
+
+#ifndef KORBELT_HOME_PAGE
+#define KORBELT_HOME_PAGE ""
+#endif
+#ifndef KORBELT_MAIL_ADDRESS
+#define KORBELT_MAIL_ADDRESS ""
+#endif
 
 namespace korbelt {
 
 void Tmain::Services::ProcessEvents() { QCoreApplication::processEvents(); }
 
 bool Tmain::Services::OptimiseThoroughly() const { return w_.OptionsDialog()->ThoroughBox->isChecked(); }
+
+QString Tmain::Services::ResourceFile(const QString& name) const { return FindResourceFile(name, w_.programFolder_); }
+
+QString Tmain::Services::PictureEditorCommand() const {
+    const QString chosen = w_.OptionsDialog()->PictureEditor->text().trimmed();
+    return chosen.isEmpty() ? desktop::DefaultPictureEditor() : chosen;
+}
+
+void Tmain::AdoptFrameEdit(std::unique_ptr<TFrameEditOut> edit) {
+    frameEdit_ = std::move(edit);
+    TFrameEditOut* out = frameEdit_.get();
+    const auto number = [this, out] {
+        const int index = session_->Document().IndexOfFrame(out->FrameIdentity());
+        return index < 0 ? QStringLiteral("-") : QString::number(index + 1);
+    };
+    connect(out, &TFrameEditOut::handedOff, this, [this, number] { SetStatusText(0, Message(msgFrameHandedOff).arg(number())); });
+    connect(out, &TFrameEditOut::pictureSaved, this, &Tmain::TakeBackEditedFrame);
+    connect(out, &TFrameEditOut::endedUnchanged, this, [this, number](bool failed) {
+        EndFrameEdit(Message(failed ? msgFrameEditFailed : msgFrameEditUnchanged).arg(number()));
+    });
+}
+
+void Tmain::TakeBackEditedFrame() {
+    if (!frameEdit_) return;
+    // Another command or an opening is running: the picture waits for it.
+    if (session_->IsBusy()) {
+        QTimer::singleShot(200, this, &Tmain::TakeBackEditedFrame);
+        return;
+    }
+    QString note;
+    Change({UndoKind::SnapshotOnChange, true}, [&] { note = PutEditedFrameBack(*context_, *frameEdit_); });
+    EndFrameEdit(note);
+}
+
+// The edit may end from inside its own signal: the object goes once that returns.
+void Tmain::EndFrameEdit(const QString& note) {
+    if (frameEdit_) frameEdit_.release()->deleteLater();
+    if (!note.isEmpty()) SetStatusText(0, note);
+}
 
 video::TAviWriter& Tmain::Services::AviWriter() {
     if (!w_.aviWriter_) w_.aviWriter_ = std::make_unique<video::TAviWriter>(video::LoadVideoBackend());
@@ -97,7 +150,25 @@ void Tmain::RegisterDialogs() {
         dialog->activateWindow();
     };
     dialogs_[DialogId::NewAnimation] = [this, showActive] { showActive(NewDialog()); };
-    dialogs_[DialogId::Options] = [this, show] { show(OptionsDialog()); };
+    dialogs_[DialogId::Options] = [this, show] {
+        // The editor the desktop offers is what an empty "Picture editor" means.
+        OptionsDialog()->PictureEditor->setPlaceholderText(
+            Message(msgPictureEditorHint).arg(desktop::DefaultPictureEditor()));
+        show(OptionsDialog());
+    };
+    adlg_ = new Tadlg(this, QString::fromUtf8(KORBELT_MAIL_ADDRESS));
+    qfrm_ = new Tqfrm(this);
+    connect(adlg_, &Tadlg::thanksRequested, this, [this] { ShowDialog(DialogId::Thanks); });
+    connect(adlg_, &Tadlg::linkOpened, this, [this](const QString& address) {
+        if (!desktop::OpenWithDesktop(address)) SetStatusText(0, Message(msgNothingOpens).arg(address));
+    });
+    dialogs_[DialogId::About] = [this] {
+        QString home = QString::fromUtf8(KORBELT_HOME_PAGE);
+        if (home.isEmpty())
+            home = QUrl::fromLocalFile(FindResourceFile(QStringLiteral("help/en/index.html"), programFolder_)).toString();
+        adlg_->ShowCentred(CommandAction(CommandId::HelpAuthor)->text(), home, texts_.TextOr(77, "Home page"));
+    };
+    dialogs_[DialogId::Thanks] = [this] { qfrm_->ShowCentred(); };
     for (const bool toAll : {false, true}) {
         dialogs_[toAll ? DialogId::FrameFormatToAll : DialogId::FrameFormat] = [this, show, toAll] {
             Tpropdlg* dialog = FrameFormatDialog();

@@ -1,6 +1,7 @@
 #pragma once
 // The main window as the commands see it: the work and window services of
 // the command context over Tmain.
+#include "FrameEditing.h"
 #include "Tmain.h"
 
 namespace korbelt {
@@ -32,6 +33,12 @@ public:
     video::TAviWriter& AviWriter() override;
     bool RunCompressionDialog(video::TAviWriter& writer) override;
     bool RunImportDialog(const video::VideoInfo& info, video::ImportChoice& choice) override;
+    void ShowStatusNote(const QString& text) override { w_.SetStatusText(0, text); }
+    QString ResourceFile(const QString& name) const override;
+    QString InterfaceLanguage() const override { return w_.languageCode_; }
+    QString PictureEditorCommand() const override;
+    bool IsFrameEditOut() const override { return w_.frameEdit_ != nullptr; }
+    void AdoptFrameEdit(std::unique_ptr<TFrameEditOut> edit) override { w_.AdoptFrameEdit(std::move(edit)); }
 
 private:
     Tmain& w_;

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -103,6 +104,7 @@ void Tmain::LoadSettings() {
     if (ReadBool(*s, QStringLiteral("See-through"), on)) opt->SeeThroughBox->setChecked(on);
     if (ReadBool(*s, QStringLiteral("Thorough optimisation"), on)) opt->ThoroughBox->setChecked(on);
     if (ReadBool(*s, QStringLiteral(".Gif"), on)) opt->agif->setChecked(on);
+    opt->PictureEditor->setText(s->value(QStringLiteral("Picture editor")).toString());
     int levels = 1;
     ReadInt(*s, QStringLiteral("Undo levels"), levels);
     opt->UndoLevels->setValue(std::clamp(levels, 1, Topt::kMaxUndoLevels));
@@ -128,6 +130,7 @@ void Tmain::SaveSettings() {
     s->setValue(QStringLiteral("See-through"), int(opt->SeeThroughBox->isChecked()));
     s->setValue(QStringLiteral("Thorough optimisation"), int(opt->ThoroughBox->isChecked()));
     s->setValue(QStringLiteral(".Gif"), int(opt->agif->isChecked()));
+    s->setValue(QStringLiteral("Picture editor"), opt->PictureEditor->text().trimmed());
     s->setValue(QStringLiteral("Undo levels"), opt->UndoLevels->value());
     if (const QString code = opt->CheckedLanguage(); !code.isEmpty()) s->setValue(QStringLiteral("Lang"), code);
     StoreWindowBounds(*this, *s);

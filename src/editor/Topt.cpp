@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -64,6 +65,12 @@ Topt::Topt(QWidget* parent, UiServices& ui, const InterfaceTexts* texts) : QDial
     UndoLevels->setValue(1);
     undoLabel->setBuddy(UndoLevels);
     connect(UndoLevels, &QSpinBox::valueChanged, this, &Topt::undoLevelsChosen);
+    auto* editorLabel = new QLabel(QStringLiteral("Picture editor:"), this);
+    editorLabel->setObjectName(QStringLiteral("PictureEditorLabel"));
+    PictureEditor = new QLineEdit(this);
+    PictureEditor->setObjectName(QStringLiteral("PictureEditor"));
+    PictureEditor->setMinimumWidth(260);
+    editorLabel->setBuddy(PictureEditor);
     auto* languages = new QGroupBox(this);
     auto* langColumn = new QVBoxLayout(languages);
     auto* langLabel = new QLabel(QStringLiteral("Language"), languages);
@@ -101,6 +108,8 @@ Topt::Topt(QWidget* parent, UiServices& ui, const InterfaceTexts* texts) : QDial
     undoRow->addWidget(UndoLevels);
     undoRow->addStretch(1);
     column->addLayout(undoRow);
+    column->addWidget(editorLabel);
+    column->addWidget(PictureEditor);
     column->addWidget(languages);
     column->addWidget(agif);
     auto* buttons = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLineEdit;
 class QComboBox;
 class QRadioButton;
 class QSpinBox;
@@ -27,6 +28,8 @@ public:
     QCheckBox* SeeThroughBox = nullptr; // see-through pixels over a checkerboard in the thumbnails; on at first
     // Tools > Optimize file tries every image several ways; off at first.
     QCheckBox* ThoroughBox = nullptr;
+    // The picture editor's command line (empty: the desktop's picture editor).
+    QLineEdit* PictureEditor = nullptr;
     QRadioButton *r1 = nullptr, *r2 = nullptr, *r3 = nullptr;
     QCheckBox* agif = nullptr;
     // How many steps Undo can go back; 1 is the classic single undo without Redo.

@@ -4,6 +4,7 @@
 // through the real runner, so their transactions are the ones the editor uses.
 #include "TestSupport.h"
 
+#include "editor/FrameEditing.h"
 #include "editor/InterfaceTexts.h"
 #include "editor/commands/CommandContext.h"
 #include "editor/commands/CommandRunner.h"
@@ -14,6 +15,7 @@
 #include "video/VideoModule.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace korbelt::test {
 
@@ -65,6 +67,15 @@ public:
         choice = importChoice;
         return importAccepted;
     }
+    void ShowStatusNote(const QString& text) override { notes << text; }
+    QString ResourceFile(const QString& name) const override { return resourceFolder + u'/' + name; }
+    QString InterfaceLanguage() const override { return language; }
+    QString PictureEditorCommand() const override { return pictureEditor; }
+    bool IsFrameEditOut() const override { return frameEdit != nullptr; }
+    void AdoptFrameEdit(std::unique_ptr<TFrameEditOut> edit) override { frameEdit = std::move(edit); }
+    QStringList notes; // every status note, in order
+    QString resourceFolder, language = QStringLiteral("EN"), pictureEditor;
+    std::unique_ptr<TFrameEditOut> frameEdit;
     video::ImportChoice importChoice;
     bool importAccepted = true;
     std::unique_ptr<video::TAviWriter> writer;

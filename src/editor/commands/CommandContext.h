@@ -9,12 +9,14 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 
 class QWidget;
 
 namespace korbelt {
 
+class TFrameEditOut;
 class InterfaceTexts;
 class Transaction;
 class UiServices;
@@ -35,6 +37,8 @@ enum class DialogId {
     ResizeAnimation,   // with the animation's size
     EffectWizard,      // on a copy of the current frame's picture
     ColorReduction,    // for the current frame; its OK writes
+    About,             // non-modal, on top
+    Thanks,            // the thank-you window
 };
 
 class WorkServices {
@@ -82,6 +86,17 @@ public:
     virtual bool RunCompressionDialog(video::TAviWriter& writer) = 0;
     // The "Import video" dialog for a clip, modal: true for OK with `choice` filled.
     virtual bool RunImportDialog(const video::VideoInfo& info, video::ImportChoice& choice) = 0;
+    // A note in the status bar's first panel, until the next one.
+    virtual void ShowStatusNote(const QString& text) = 0;
+    // The program's read-only file or folder `name` (help pages, test pages).
+    virtual QString ResourceFile(const QString& name) const = 0;
+    // The interface language's code in the language file: "EN", "RUS", "UA".
+    virtual QString InterfaceLanguage() const = 0;
+    // The Options setting "Picture editor", else the desktop's picture editor; empty when none.
+    virtual QString PictureEditorCommand() const = 0;
+    // A frame is out in the picture editor; the window keeps it and takes the picture back.
+    virtual bool IsFrameEditOut() const = 0;
+    virtual void AdoptFrameEdit(std::unique_ptr<TFrameEditOut> edit) = 0;
 };
 
 class CommandContext {

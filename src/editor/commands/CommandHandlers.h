@@ -8,6 +8,7 @@ namespace korbelt {
 
 class CommandContext;
 class TGIFImage;
+class TFrameEditOut;
 struct ReductionRequest;
 
 // DocumentCommands.cpp
@@ -31,6 +32,19 @@ void SaveFrameAsCommand(CommandContext& c);
 void ExportCommand(CommandContext& c);
 // VideoImportCommands.cpp
 void ImportCommand(CommandContext& c);
+
+// SideCommands.cpp
+void EditFrameCommand(CommandContext& c);
+void TestPageCommand(CommandContext& c);
+void PrintCommand(CommandContext& c);
+void SendCommand(CommandContext& c);
+void HelpCommand(CommandContext& c);
+void HomePageCommand(CommandContext& c);
+void AboutCommand(CommandContext& c);
+void ThanksCommand(CommandContext& c);
+// The picture saved in the picture editor goes back into the frame it came
+// from (appended as the last frame when that one is gone); the status text.
+QString PutEditedFrameBack(CommandContext& c, const TFrameEditOut& edit);
 
 // OptimizeCommands.cpp
 void OptimizeStartCommand(CommandContext& c);

@@ -26,12 +26,12 @@ const CommandSpec kCommands[] = {
     {SaveFrameAs,     SaveFrameAsCommand,   70,  0,  "Save frame as",     nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Saveframeas1",  nullptr,      nullptr},
     {Merge,           MergeCommand,         25,  0,  "Merge",             nullptr,                  13, kNone,                 E::Frame,          kUndoableOnChange|kMarksModified,              "Merge1",        nullptr,      nullptr},
     {Return,          ReturnCommand,        26,  0,  "Return",            nullptr,                  -1, kNone,                 E::Frame,          kNoFlags,                "Return1",       nullptr,      nullptr},
-    {Send,            nullptr,              38,  0,  "Send",              nullptr,                  18, kNone,                 E::Frame,          kNoFlags,                "Send1",         nullptr,      nullptr},
-    {Print,           nullptr,             233,233,  "Print",             nullptr,                  34, kNone,                 E::Frame,          kNoFlags,                "Print1",        "printbtn",   nullptr},
+    {Send,            SendCommand,          38,  0,  "Send",              nullptr,                  18, kNone,                 E::Frame,          kNoFlags,                "Send1",         nullptr,      nullptr},
+    {Print,           PrintCommand,        233,233,  "Print",             nullptr,                  34, kNone,                 E::Frame,          kNoFlags,                "Print1",        "printbtn",   nullptr},
     {Import,          ImportCommand,        27,  0,  "Import",            nullptr,                  14, kNone,                 E::Always,         kMarksModified,"imp1",          nullptr,      nullptr},
     {Export,          ExportCommand,        28,  0,  "Export",            nullptr,                  15, kNone,                 E::Frame,          kNoFlags,                "exp1",          nullptr,      nullptr},
-    {TestPage,        nullptr,             205,  0,  "Test",              nullptr,                  36, Ctrl(Qt::Key_T),       E::NotEmpty,       kNoFlags,                "test2",         nullptr,      nullptr},
-    {TestPageButton,  nullptr,               0,205,  nullptr,             nullptr,                  36, kNone,                 E::Frame,          kNoFlags,                nullptr,         "testbtn",    nullptr},
+    {TestPage,        TestPageCommand,     205,  0,  "Test",              nullptr,                  36, Ctrl(Qt::Key_T),       E::NotEmpty,       kNoFlags,                "test2",         nullptr,      nullptr},
+    {TestPageButton,  TestPageCommand,       0,205,  nullptr,             nullptr,                  36, kNone,                 E::Frame,          kNoFlags,                nullptr,         "testbtn",    nullptr},
     {Preview,         PreviewCommand,       29,  5,  "Preview",           "Preview",                21, Ctrl(Qt::Key_P),       E::Frame,          kNoFlags,                "Preview1",      "previewbtn", nullptr},
     {Exit,            ExitCommand,          30,  0,  "Exit",              nullptr,                  -1, Qt::ALT | Qt::Key_F4,  E::Always,         kWindowOnly,             "Exit2",         nullptr,      nullptr},
 
@@ -44,7 +44,7 @@ const CommandSpec kCommands[] = {
     {PasteAsNew,      PasteAsNewCommand,    36,  0,  "Paste as new",      nullptr,                  -1, kNone,                 E::Clipboard,      kUndoableOnChange,                "Pasteasnew1",   nullptr,      nullptr},
     {ClearBuffer,     ClearBufferCommand,   37,  0,  "Clear Buffer",      nullptr,                  -1, kNone,                 E::Always,         kNoFlags,                "ClearBuffer1",  nullptr,      nullptr},
 
-    {EditFrame,       nullptr,              96, 57,  "Edit",              "Edit frame",             19, kNone,                 E::Frame,          kUndoable|kMarksModified,"Edit2",         "edit3",      "Editframe1"},
+    {EditFrame,       EditFrameCommand,     96, 57,  "Edit",              "Edit frame",             19, kNone,                 E::Frame,          kNoFlags,                "Edit2",         "edit3",      "Editframe1"},
     {InsertFrame,     InsertFrameCommand,   41, 11,  "Insert frame",      "Add a new frame",        23, Qt::Key_Insert,        E::AnyDocumentOrNew,kUndoableOnChange|kKeepsDoneOnError,                "Insertframe1",  "insertbtn",  "Insertframe2"},
     {DeleteFrame,     DeleteFrameCommand,   42, 12,  "Delete frame",      "Delete frame",           30, Qt::Key_Delete,        E::Frame,          kUndoable|kMarksModified,"Deleteframe1",  "deletebtn",  "Deleteframe2"},
     {EraseAll,        EraseAllCommand,      43, 13,  "Erase",             "Erase all frames",       29, Ctrl(Qt::Key_D),       E::Frame,          kUndoable|kMarksModified,"Erase2",        "clearbtn",   "Erase1"},
@@ -96,11 +96,11 @@ const CommandSpec kCommands[] = {
 
     {Options,         OptionsCommand,       61, 10,  "Options",           "Options",                8,  kNone,                 E::Always,         kWindowOnly,             "Options2",      "optbtn",     nullptr},
     {Animation,       AnimationCommand,     62, 62,  "Animation",         nullptr,                  35, kNone,                 E::Frame,          kUndoable,                "Animation1",    "anibtn",     nullptr},
-    {Help,            nullptr,              76, 76,  "Help",              nullptr,                  9,  Qt::Key_F1,            E::Always,         kWindowOnly,             "Help2",         "helpbtn",    nullptr},
-    {HomePage,        nullptr,              77,  0,  "Home page",         nullptr,                  20, kNone,                 E::Always,         kWindowOnly,             "Homepage1",     nullptr,      nullptr},
-    {About,           nullptr,              78,  0,  "About...",          nullptr,                  33, kNone,                 E::Always,         kWindowOnly,             "About1",        nullptr,      nullptr},
+    {Help,            HelpCommand,          76, 76,  "Help",              nullptr,                  9,  Qt::Key_F1,            E::Always,         kWindowOnly,             "Help2",         "helpbtn",    nullptr},
+    {HomePage,        HomePageCommand,      77,  0,  "Home page",         nullptr,                  20, kNone,                 E::Always,         kWindowOnly,             "Homepage1",     nullptr,      nullptr},
+    {About,           AboutCommand,         78,  0,  "About...",          nullptr,                  33, kNone,                 E::Always,         kWindowOnly,             "About1",        nullptr,      nullptr},
     // Its caption follows the checked language, not the language file.
-    {HelpAuthor,      nullptr,               0,  0,  "Help an author",    nullptr,                  -1, kNone,                 E::Always,         kWindowOnly,             "N13",           nullptr,      nullptr},
+    {HelpAuthor,      ThanksCommand,         0,  0,  "Help an author",    nullptr,                  -1, kNone,                 E::Always,         kWindowOnly,             "N13",           nullptr,      nullptr},
 };
 // clang-format on
 

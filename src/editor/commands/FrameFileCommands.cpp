@@ -4,11 +4,11 @@
 #include "CommandHandlers.h"
 #include "CommandRunner.h"
 #include "document/FileReplace.h"
+#include "editor/FrameEditing.h"
 #include "editor/InterfaceTexts.h"
 #include "editor/UiServices.h"
 #include "platform/Errors.h"
 #include "platform/picture/BmpFormat.h"
-#include "platform/picture/QtImage.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,20 +22,6 @@ namespace {
 
 const QString kBmpFilter = QStringLiteral("Bitmap Files (*.bmp)");
 const QString kPngFilter = QStringLiteral("PNG Picture, see-through pixels kept (*.png)");
-
-// The frame's picture with its transparent colour see-through.
-QImage WithSeeThrough(const TGIFFrame& frame) {
-    QImage image = ToQImage(frame.DecodedBitmap()).convertToFormat(QImage::Format_ARGB32);
-    const TColor key = frame.TransparencyColor();
-    if (key == clNone) return image;
-    const QRgb keyed = qRgb(int(key & 0xFF), int((key >> 8) & 0xFF), int((key >> 16) & 0xFF));
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((row[x] & 0xFFFFFF) == (keyed & 0xFFFFFF)) row[x] = 0;
-    }
-    return image;
-}
 
 } // namespace
 
@@ -64,7 +50,7 @@ void SaveFrameAsCommand(CommandContext& c) {
         QByteArray encoded;
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);
-        if (!WithSeeThrough(frame).save(&buffer, "PNG")) throw EWriteError("Cannot encode the frame as PNG");
+        if (!SeeThroughImage(frame).save(&buffer, "PNG")) throw EWriteError("Cannot encode the frame as PNG");
         bytes.assign(encoded.begin(), encoded.end());
     } else {
         bytes = WriteBmp(frame.DecodedBitmap());
