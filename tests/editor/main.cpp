@@ -29,6 +29,7 @@ int RunReductionDialogTests(int argc, char** argv);
 int RunSessionCommandTests(int argc, char** argv);
 int RunOptimizeTests(int argc, char** argv);
 int RunVideoTests(int argc, char** argv);
+int RunSideCommandsTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
                             {"ResizeTest", RunResizeTests},       {"EffectWizardTest", RunEffectWizardTests},
                             {"ReductionDialogTest", RunReductionDialogTests},
                             {"SessionCommandTest", RunSessionCommandTests},
-                            {"OptimizeTest", RunOptimizeTests},     {"VideoTest", RunVideoTests}};
+                            {"OptimizeTest", RunOptimizeTests},     {"VideoTest", RunVideoTests},
+                            {"SideCommandsTest", RunSideCommandsTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {
         argv[1] = argv[0];

@@ -106,7 +106,7 @@ void PrintCommand(CommandContext& c) {
     if (c.Ui().RunModal(dialog) != QDialog::Accepted) return;
     const CancellableWork stoppable(c);
     const WaitCursorGuard wait(c);
-    PrintFrames(c.Document(), printer, c.Message(msgPrintedFrame),
+    PrintFrames(c.Document(), printer, c.ErrorText(msgPrintedFrame, "Frame %1 of %2, %3 ms"),
                 [&c](int percent) { c.Work().StepProgress(percent); });
 }
 
