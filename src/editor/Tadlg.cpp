@@ -44,9 +44,9 @@ Tadlg::Tadlg(QWidget* parent, const QString& mailAddress) : QDialog(parent, kFix
     setObjectName(QStringLiteral("adlg"));
     setWindowTitle(QStringLiteral("About Korbelt"));
     setModal(false);
-    auto* icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("Image1"));
-    icon->setPixmap(QApplication::windowIcon().pixmap(64, 64));
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(64, 64);
     auto* maker = new QLabel(QString::fromUtf8(kMakerName), this);
     maker->setObjectName(QStringLiteral("Label1"));
     auto* name = new QLabel(QString::fromUtf8(kProgramAndVersion), this);
@@ -73,7 +73,7 @@ Tadlg::Tadlg(QWidget* parent, const QString& mailAddress) : QDialog(parent, kFix
     auto* texts = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{name, maker, years, HomeLink, MailLink}) texts->addWidget(w);
     auto* top = new QHBoxLayout;
-    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(Image1, 0, Qt::AlignTop);
     top->addSpacing(12);
     top->addLayout(texts);
     auto* buttons = new QHBoxLayout;
@@ -88,6 +88,8 @@ Tadlg::Tadlg(QWidget* parent, const QString& mailAddress) : QDialog(parent, kFix
 }
 
 void Tadlg::ShowCentred(const QString& secondButtonCaption, const QString& homePage, const QString& homeText) {
+    // The program's icon, as the desktop was given it at start-up.
+    Image1->setPixmap(QApplication::windowIcon().pixmap(64, 64));
     const bool web = homePage.startsWith(QLatin1String("http"));
     HomeLink->setText(LinkText(web ? homePage : homeText, homePage));
     HomeLink->setToolTip(homePage);

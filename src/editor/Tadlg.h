@@ -21,6 +21,7 @@ public:
     // the web shows itself; another (the manual on this computer) shows `homeText`.
     void ShowCentred(const QString& secondButtonCaption, const QString& homePage, const QString& homeText);
 
+    QLabel* Image1 = nullptr; // the program's icon
     QLabel* HomeLink = nullptr;
     QLabel* MailLink = nullptr;
     QPushButton* Button1 = nullptr; // OK: hides

@@ -56,7 +56,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QIcon>
 #include <QTest>
+#include <tuple>
 #include "editor/ProgressBar.h"
 #include <QScrollBar>
 #include <QSettings>
@@ -335,6 +337,14 @@ int DialogScreenshots(const QString& dir, const QString& code, const QString& fi
     ok = GrabFramed(*compression, dir + QStringLiteral("/compression") + suffix) && ok;
     compression->hide();
     compression->Attach(nullptr);
+    // About and the thank-you window, as their commands show them.
+    for (const auto& [command, name, object] : {std::tuple{"About1", "about", "adlg"}, std::tuple{"N13", "thanks", "qfrm"}}) {
+        main.CommandAction(QLatin1String(command))->trigger();
+        QWidget* shown = main.findChild<QWidget*>(QLatin1String(object));
+        QTest::qWait(300);
+        ok = shown && GrabFramed(*shown, dir + u'/' + QLatin1String(name) + suffix) && ok;
+        if (shown) shown->hide();
+    }
     TPaletteForm picker(&main, DocumentPalette(main.Session().Document()));
     picker.show();
     ok = GrabFramed(picker, dir + QStringLiteral("/palette") + suffix) && ok;
@@ -476,6 +486,8 @@ int PickerOverAnimation(const QString& out, const QString& file) {
 
 int main(int argc, char* argv[]) {
     KorbeltApplication app(argc, argv);
+    // The icon the program gives itself at start-up, for the windows that show it.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(KORBELT_SOURCE_DIR "/resources/app/org.korbelt.Korbelt.svg")));
     RegisterStandardPictureFormats();
     RegisterGifDocumentFormat();
     // The probe never reads or writes the user's settings.
