@@ -330,7 +330,7 @@ private slots:
         TGIFImage written;
         written.LoadFromFile(QFile::encodeName(QDir(folder).filePath(QStringLiteral("temp.gif"))).toStdString());
         QCOMPARE(Delays(written), (QList<int>{10, 20, 30, 40}));
-        for (const char* shipped : {"white.htm", "black.htm", "checker.htm", "white-2x.htm", "index.htm"})
+        for (const char* shipped : {"white.htm", "black.htm", "checker.htm", "white-2x.htm", "index.htm", "pages.css"})
             QVERIFY2(QFile::exists(QDir(folder).filePath(QLatin1String(shipped))), shipped);
         // Cancelled: nothing written, nothing opened.
         QFile::remove(QDir(folder).filePath(QStringLiteral("temp.gif")));
