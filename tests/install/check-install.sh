@@ -17,6 +17,8 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/korbelt bin/korbelt-tool share/korbelt/language.lng \
+         share/korbelt/help/en/index.html share/korbelt/help/ru/index.html share/korbelt/help/style.css \
+         share/korbelt/testpages/checker-2x.htm share/korbelt/testpages/pages.css \
          share/applications/org.korbelt.Korbelt.desktop share/metainfo/org.korbelt.Korbelt.metainfo.xml \
          share/icons/hicolor/scalable/apps/org.korbelt.Korbelt.svg \
          share/icons/hicolor/48x48/apps/org.korbelt.Korbelt.png \
