@@ -8,7 +8,9 @@
 #include "platform/picture/ExtendedFormats.h"
 #include "platform/picture/Picture.h"
 
+#include <QFileInfo>
 #include <QIcon>
+#include <QProcess>
 
 #include <cstdio>
 #include <cstring>
@@ -16,10 +18,11 @@
 namespace {
 
 const char* const kUsage =
-    "usage: korbelt [FILE.gif]\n"
-    "       korbelt -- FILE.gif     (a file whose name starts with '-')\n"
+    "usage: korbelt [FILE.gif...]\n"
+    "       korbelt -- FILE.gif...  (files whose names start with '-')\n"
     "       korbelt --help | --version\n"
-    "Opens the animated GIF FILE in the editor, or an empty animation without one.\n";
+    "Opens the animated GIF FILE in the editor, or an empty animation without one.\n"
+    "Every further FILE opens in a window of its own.\n";
 
 // The icon is built into the program, so the window shows it whatever the
 // install prefix and whether or not the desktop's icon theme has it.
@@ -59,11 +62,16 @@ int main(int argc, char* argv[]) {
     korbelt::QtUiServices ui;
     app.SetUiServices(&ui);
 
-    // The first command-line argument, if any, is a GIF file to open; the rest
-    // are ignored. "--" before it lets a file's name start with "-".
+    // The command-line arguments are GIF files to open; "--" before them lets a
+    // file's name start with "-". A window edits one animation: every further
+    // file opens in a window of its own, started as another run of the program.
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     if (!arguments.isEmpty() && arguments.first() == QLatin1String("--")) arguments.removeFirst();
+    for (const QString& other : arguments.mid(1))
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                {QStringLiteral("--"), QFileInfo(other).absoluteFilePath()});
+    arguments = arguments.mid(0, 1);
     korbelt::Tmain main(arguments, ui);
     app.SetInterfaceTexts(&main.Texts());
     // The dialogs that live for the whole run are created here, after the main

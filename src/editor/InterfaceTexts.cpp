@@ -28,6 +28,16 @@ private:
 
 } // namespace
 
+QString WithoutMnemonic(const QString& caption) {
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) ++i; // the marked letter, or the second of "&&"
+        out += caption[i];
+    }
+    return out;
+}
+
 void InterfaceTexts::Load(const QString& path, const QString& code) {
     texts_.clear();
     QFile file(path);

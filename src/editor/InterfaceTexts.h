@@ -8,6 +8,9 @@
 
 namespace korbelt {
 
+// A caption without its mnemonic marker ("&Save as" shows "Save as"; "&&" stays one "&").
+QString WithoutMnemonic(const QString& caption);
+
 // Keys of the message texts the main window shows itself.
 enum MessageKey : int {
     msgIdle = 120,         // status panel 0 when idle

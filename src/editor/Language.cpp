@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QLocale>
 #include <QTranslator>
 
 namespace korbelt {
@@ -173,7 +174,9 @@ QList<QObject*> FindInWindow(QWidget* window, const char* name) {
 }
 
 // "short|long": the short part is the tool tip, the long one goes to the status bar.
-std::pair<QString, QString> SplitHint(const QString& text) {
+// Hints and titles show no mnemonic: a caption's text serves as a hint too.
+std::pair<QString, QString> SplitHint(const QString& whole) {
+    const QString text = WithoutMnemonic(whole);
     const qsizetype bar = text.indexOf(u'|');
     return {bar < 0 ? text : text.left(bar), bar < 0 ? text : text.mid(bar + 1)};
 }
@@ -193,7 +196,8 @@ void ApplyCaption(QObject* target, const QString& text) {
     if (auto* a = qobject_cast<QAction*>(target)) a->setText(text);
     else if (auto* g = qobject_cast<QGroupBox*>(target)) g->setTitle(text);
     else if (auto* b = qobject_cast<QAbstractButton*>(target)) b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(target)) l->setText(text);
+    // A label leading to no control has no key to offer.
+    else if (auto* l = qobject_cast<QLabel*>(target)) l->setText(l->buddy() ? text : WithoutMnemonic(text));
 }
 
 void FillList(QObject* target, const QStringList& texts, const ListTarget& list, ColorMapping mapping) {
@@ -225,6 +229,22 @@ void FillList(QObject* target, const QStringList& texts, const ListTarget& list,
     }
 }
 
+// The language of the language file's section `code`.
+QLocale::Language LanguageOfSection(const QString& code) {
+    if (code.compare(QLatin1String("RUS"), Qt::CaseInsensitive) == 0) return QLocale::Russian;
+    if (code.compare(QLatin1String("UA"), Qt::CaseInsensitive) == 0) return QLocale::Ukrainian;
+    return QLocale::English;
+}
+
+// Numbers, dates and sizes in Qt's dialogs follow the interface language: the
+// desktop's own locale where it speaks that language (en_GB stays en_GB), else
+// the language's usual one.
+void FollowLocale(const QString& code) {
+    const QLocale::Language language = LanguageOfSection(code);
+    const QLocale system = QLocale::system();
+    QLocale::setDefault(system.language() == language ? system : QLocale(language));
+}
+
 // Qt's own texts (file and colour dialogs, message-box buttons) in the
 // interface language, from Qt's translations; English needs none. A missing
 // translation leaves Qt's English.
@@ -250,7 +270,7 @@ void InstallQtTranslation(const QString& code) {
 void ApplyTarget(const Target& t, QWidget* window, const InterfaceTexts& texts) {
     const QString text = texts.Text(t.key);
     if (t.kind == Kind::Window) {
-        window->setWindowTitle(text);
+        window->setWindowTitle(WithoutMnemonic(text));
         return;
     }
     for (QObject* o : FindInWindow(window, t.object)) {
@@ -300,6 +320,16 @@ void Tmain::ApplyCommandTexts() {
                 submenus_.value(QLatin1String(e.name))->setText(texts_.Text(e.captionKey));
 }
 
+QString DesktopLanguageSection(const QStringList& uiLanguages) {
+    for (const QString& name : uiLanguages) {
+        const QString language = name.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+        if (language == QLatin1String("ru")) return QStringLiteral("RUS");
+        if (language == QLatin1String("uk")) return QStringLiteral("UA");
+        if (language == QLatin1String("en")) return QStringLiteral("EN");
+    }
+    return QStringLiteral("EN");
+}
+
 void Tmain::LoadInterfaceTexts(const QString& code) {
     texts_.Load(FindResourceFile(QStringLiteral("language.lng"), programFolder_), code);
     languageCode_ = code.toUpper();
@@ -322,9 +352,10 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
     }
     // The resize window is titled like the menu command for a frame, by what it does for the animation.
     if (auto* resize = qobject_cast<Tresfrm*>(FindWindow(this, "resfrm")))
-        resize->SetCaptions(CommandAction(CommandId::ResizeFrame)->text(), texts_.Text(287));
+        resize->SetCaptions(WithoutMnemonic(CommandAction(CommandId::ResizeFrame)->text()), texts_.Text(287));
 
     InstallQtTranslation(code);
+    FollowLocale(code);
     FitWindowsToTexts();
     if (started_) ShownTextsFollowLanguage();
 }

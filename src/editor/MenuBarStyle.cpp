@@ -38,4 +38,10 @@ QSize MenuBarStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     return result;
 }
 
+int MenuBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 } // namespace korbelt

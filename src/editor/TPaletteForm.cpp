@@ -75,6 +75,7 @@ TColor PickPaletteColor(QWidget* parent, UiServices& ui, const std::vector<RGBQu
 
 TColorGrid::TColorGrid(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ColorGrid"));
+    setAccessibleName(QStringLiteral("Palette"));
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
 }
@@ -93,6 +94,8 @@ void TColorGrid::SetCell(int row, int col) {
     const bool moved = row != row_ || col != col_;
     row_ = row;
     col_ = col;
+    // The chosen entry in words, for whoever cannot see the grid.
+    setAccessibleDescription(QStringLiteral("%1: %2").arg(row * kColumns + col).arg(ColorToHtml(CellColor(row, col))));
     if (moved) update();
     emit cellSelected(row_, col_);
 }

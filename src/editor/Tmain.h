@@ -77,6 +77,10 @@ class TProgressBar;
 struct NewAnimationSettings;
 class UiServices;
 
+// The language file's section for the desktop's languages (QLocale's uiLanguages,
+// most wanted first): the first the file has, else "EN".
+QString DesktopLanguageSection(const QStringList& uiLanguages);
+
 // True when the file name's extension is ".gif" (any case).
 bool IsGifFileName(const QString& path);
 

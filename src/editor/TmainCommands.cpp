@@ -166,7 +166,7 @@ void Tmain::RegisterDialogs() {
         QString home = QString::fromUtf8(KORBELT_HOME_PAGE);
         if (home.isEmpty())
             home = QUrl::fromLocalFile(FindResourceFile(QStringLiteral("help/en/index.html"), programFolder_)).toString();
-        adlg_->ShowCentred(CommandAction(CommandId::HelpAuthor)->text(), home, texts_.TextOr(77, "Home page"));
+        adlg_->ShowCentred(CommandAction(CommandId::HelpAuthor)->text(), home, WithoutMnemonic(texts_.TextOr(77, "Home page")));
     };
     dialogs_[DialogId::Thanks] = [this] { qfrm_->ShowCentred(); };
     for (const bool toAll : {false, true}) {

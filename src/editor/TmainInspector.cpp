@@ -191,6 +191,8 @@ void Tmain::BuildInspector() {
     auto fieldRow = [&](QLabel* label, QWidget* field) {
         // Long captions (other languages) wrap rather than push the fields out of the group.
         label->setWordWrap(true);
+        // The caption's key reaches its field; shown values take no focus and keep none.
+        if (field->focusPolicy() != Qt::NoFocus) label->setBuddy(field);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row++, 1);
     };
@@ -212,9 +214,11 @@ void Tmain::BuildInspector() {
     fieldRow(InspectorLabel(inside, "Label10", "Top"), ImageTop);
     fieldRow(InspectorLabel(inside, "Label12", "Duration (0,01 s):  "), DelayTime);
 
-    grid->addWidget(InspectorLabel(inside, "Label13", "Undraw Method"), row++, 0, 1, 2);
+    QLabel* disposalLabel = InspectorLabel(inside, "Label13", "Undraw Method");
+    grid->addWidget(disposalLabel, row++, 0, 1, 2);
     DisposalCombo = new QComboBox(inside);
     DisposalCombo->setObjectName(QStringLiteral("DisposalCombo"));
+    disposalLabel->setBuddy(DisposalCombo);
     for (int mode = 0; mode <= int(kLastDisposal); ++mode)
         DisposalCombo->addItem(QString::fromLatin1(DisposalName(Disposal(mode))));
     DisposalCombo->setCurrentIndex(0);
@@ -234,6 +238,8 @@ void Tmain::BuildInspector() {
     SpeedButton1 = new QPushButton(QStringLiteral(". . ."), inside);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setFixedWidth(30);
+    SpeedButton1->setAccessibleName(QStringLiteral("Transparent Color"));
+    TransColorLabel->setBuddy(SpeedButton1);
     auto* colorRow = new QHBoxLayout;
     colorRow->setSpacing(2);
     colorRow->addWidget(TransColor, 1);
@@ -241,9 +247,11 @@ void Tmain::BuildInspector() {
     grid->addWidget(TransColorLabel, row++, 0, 1, 2);
     grid->addLayout(colorRow, row++, 0, 1, 2);
 
-    grid->addWidget(InspectorLabel(inside, "Label3", "Image Comment "), row++, 0, 1, 2);
+    QLabel* commentLabel = InspectorLabel(inside, "Label3", "Image Comment ");
+    grid->addWidget(commentLabel, row++, 0, 1, 2);
     FrameComment = new QPlainTextEdit(inside);
     FrameComment->setObjectName(QStringLiteral("FrameComment"));
+    commentLabel->setBuddy(FrameComment);
     FrameComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FrameComment->setTabChangesFocus(true);
     FrameComment->setMinimumHeight(40);

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QToolBar>
 
 #include <vector>
@@ -29,8 +30,11 @@ void Tmain::BuildCommandActions() {
         if (row.hint) action->setToolTip(QString::fromUtf8(row.hint));
         if (row.icon >= 0) action->setIcon(ImageListIcon(row.icon));
         action->setShortcut(QKeySequence(row.shortcut));
-        // Redo answers both keys people know it by.
+        // The keys people know from other programs, besides the table's own.
         if (row.id == CommandId::Redo) action->setShortcuts({QKeySequence(row.shortcut), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+        if (row.id == CommandId::SaveAs)
+            action->setShortcuts({QKeySequence(row.shortcut), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+        if (row.id == CommandId::Exit) action->setShortcuts({QKeySequence(row.shortcut), QKeySequence(Qt::CTRL | Qt::Key_Q)});
         if (row.flags & kCheckable) {
             action->setCheckable(true);
             action->setChecked(true);
@@ -104,6 +108,11 @@ void Tmain::BuildMenus() {
     auto* style = new MenuBarStyle(CommandAction(CommandId::HelpAuthor));
     style->setParent(bar);
     bar->setStyle(style);
+    // F10 opens the first menu, as on most desktops; Alt alone reaches the bar through the style.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, bar, [bar] {
+        if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
+    });
     Tools = findChild<QMenu*>(QStringLiteral("Tools"));
     Recentfiles1 = findChild<QMenu*>(QStringLiteral("Recentfiles1"));
 }

@@ -9,6 +9,7 @@
 #include "TmainContext.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandRunner.h"
+#include "platform/RecentlyUsed.h"
 #include "UiServices.h"
 #include "document/ColorMapping.h"
 
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -45,7 +47,6 @@ public:
     }
 };
 
-QString WithoutAccelerators(QString s) { return s.remove(u'&'); }
 
 } // namespace
 
@@ -108,10 +109,11 @@ void Tmain::LoadSettings() {
     int levels = 1;
     ReadInt(*s, QStringLiteral("Undo levels"), levels);
     opt->UndoLevels->setValue(std::clamp(levels, 1, Topt::kMaxUndoLevels));
-    // Without a stored language the program speaks English; no button is
-    // checked, so closing does not store a choice the user never made.
+    // Without a stored language the program speaks the desktop's (LANGUAGE,
+    // LANG) when the language file has it, else English; no button is checked,
+    // so closing does not store a choice the user never made.
     const QString code = s->value(QStringLiteral("Lang")).toString();
-    LoadInterfaceTexts(s->contains(QStringLiteral("Lang")) ? code : QStringLiteral("EN"));
+    LoadInterfaceTexts(s->contains(QStringLiteral("Lang")) ? code : DesktopLanguageSection(QLocale::system().uiLanguages()));
     opt->CheckLanguage(code);
 
     // The window's bounds were read before it was first shown (showEvent).
@@ -169,13 +171,16 @@ void Tmain::AddRecentFile(const QString& path) {
     const QString display = RecentDisplayName(path);
     // Entries are told apart by their display name: the same name in another folder replaces the older one.
     for (QAction* entry : Recentfiles1->actions())
-        if (WithoutAccelerators(entry->text()).compare(WithoutAccelerators(display), Qt::CaseInsensitive) == 0)
+        if (WithoutMnemonic(entry->text()).compare(WithoutMnemonic(display), Qt::CaseInsensitive) == 0)
             delete entry;
     auto* entry = new tfileold(path, Recentfiles1);
     connect(entry, &QAction::triggered, this, [this, entry] { RecentFileClick(entry->statusTip()); });
     const QList<QAction*> entries = Recentfiles1->actions();
     Recentfiles1->insertAction(entries.isEmpty() ? nullptr : entries.first(), entry);
     while (Recentfiles1->actions().size() > kMaxRecent) delete Recentfiles1->actions().last();
+    // Other programs' file dialogs and launchers list it too; a list we cannot read is left alone.
+    desktop::AddToRecentlyUsed({path, QStringLiteral("image/gif"), QStringLiteral("Korbelt"),
+                                QStringLiteral("'%1 %u'").arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())});
 }
 
 void Tmain::RecentFileClick(const QString& path) {

@@ -40,6 +40,10 @@ void Tmain::SelectFrame(int index, bool force) {
             cell.number->setText(QString::number(i + 1));
             cell.time->setText(GeneralNumberText(session_->Document().FrameAt(i).DelayMs() / 1000.0) + u' ' + unit);
         }
+        // What a screen reader says of the cell: its frame and its time.
+        cell.box->setAccessibleName(visible ? WithoutMnemonic(texts_.Text(81)).trimmed() + u' ' +
+                                                  cell.number->text() + QStringLiteral(", ") + cell.time->text()
+                                            : QString());
         cell.number->setVisible(visible);
         cell.frameLabel->setVisible(visible);
         cell.time->setVisible(visible);

@@ -178,7 +178,7 @@ private slots:
         QVERIFY(w);
         auto* action = w->CommandAction(name);
         QVERIFY(action);
-        QCOMPARE(action->text(), caption);
+        QCOMPARE(WithoutMnemonic(action->text()), caption);
         QCOMPARE(action->shortcut().toString(), shortcut);
         if (name.endsWith(QLatin1String("btn"))) QCOMPARE(action->toolTip(), hint);
     }

@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(dialog->windowTitle(), w->Texts().Text(287));
         QVERIFY(!dialog->windowTitle().isEmpty());
         w->CommandAction(QStringLiteral("Resize1"))->trigger();
-        QCOMPARE(dialog->windowTitle(), w->CommandAction(QStringLiteral("Resize1"))->text());
+        QCOMPARE(dialog->windowTitle(), WithoutMnemonic(w->CommandAction(QStringLiteral("Resize1"))->text()));
         QVERIFY(dialog->windowTitle() != w->Texts().Text(287));
         w->CommandAction(QStringLiteral("Resizeanimation1"))->trigger();
         QCOMPARE(dialog->windowTitle(), w->Texts().Text(287));

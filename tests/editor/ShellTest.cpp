@@ -33,6 +33,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMenu>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +42,7 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 
@@ -158,6 +160,86 @@ class ShellTest : public QObject {
 private slots:
     void init() { OpenSettings()->clear(); }
 
+    // Alt and a letter reach every item of every menu, in every language: each
+    // item has its key, and no two items of one menu share it.
+    void everyMenuItemHasAKeyOfItsOwn_data() {
+        QTest::addColumn<QString>("code");
+        for (const char* code : {"EN", "RUS", "UA"}) QTest::newRow(code) << QString::fromLatin1(code);
+    }
+    void everyMenuItemHasAKeyOfItsOwn() {
+        QFETCH(QString, code);
+        ScriptedUi ui;
+        auto w = TwoFramesIn(dir_, code, ui);
+        QVERIFY(w);
+        std::vector<std::pair<QString, QList<QAction*>>> menus{{QStringLiteral("menu bar"), w->menuBar()->actions()}};
+        for (const QMenu* menu : w->findChildren<QMenu*>())
+            if (menu->objectName() != QLatin1String("Recentfiles1") && menu->menuAction()->isVisible())
+                menus.push_back({menu->objectName(), menu->actions()});
+        int items = 0;
+        for (const auto& [name, actions] : menus) {
+            QStringList keys;
+            for (const QAction* a : actions) {
+                // The thank-you item blinks in the bar and answers to no key; "90°" has no letter to offer.
+                if (a->isSeparator() || !a->isVisible() || a->objectName() == QLatin1String("N13")) continue;
+                const QString text = a->text();
+                if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) continue;
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(name + u':' + a->text()));
+                QVERIFY2(!keys.contains(key.toString()), qPrintable(name + u':' + a->text()));
+                keys << key.toString();
+                ++items;
+            }
+        }
+        QVERIFY(items > 60);
+        // The inspector's captions lead to their fields with keys the menu bar does not take.
+        QStringList barKeys;
+        for (QAction* a : w->menuBar()->actions()) barKeys << QKeySequence::mnemonic(a->text()).toString();
+        for (const char* label : {"Label9", "Label10", "Label12", "Label13", "TransColorLabel", "Label3"}) {
+            const auto* l = w->findChild<QWidget*>(QStringLiteral("InspectorControls"))->findChild<QLabel*>(QLatin1String(label));
+            QVERIFY2(l->buddy(), label);
+            const QString key = QKeySequence::mnemonic(l->text()).toString();
+            QVERIFY2(!key.isEmpty() && !barKeys.contains(key), qPrintable(l->text()));
+        }
+    }
+
+    void theKeyboardReachesTheMenus() {
+        ScriptedUi ui;
+        auto w = TwoFramesIn(dir_, QStringLiteral("EN"), ui);
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(w->menuBar()->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, w->menuBar()));
+        QTest::keyClick(w.get(), Qt::Key_F10);
+        QTRY_VERIFY(w->menuBar()->activeAction() == w->menuBar()->actions().first());
+        QTRY_VERIFY(w->findChild<QMenu*>(QStringLiteral("File1"))->isVisible());
+        w->findChild<QMenu*>(QStringLiteral("File1"))->hide();
+        // The keys other programs taught, besides the designed ones.
+        const auto keys = [&](const char* name) {
+            QStringList out;
+            for (const QKeySequence& k : w->CommandAction(QLatin1String(name))->shortcuts()) out << k.toString();
+            return out;
+        };
+        QVERIFY(keys("Saveas1").contains(QStringLiteral("Ctrl+Shift+S")));
+        QVERIFY(keys("Exit2").contains(QStringLiteral("Ctrl+Q")));
+        QVERIFY(keys("Redo1").contains(QStringLiteral("Ctrl+Y")));
+        w->Session().SetModified(false);
+    }
+
+    // With no language chosen yet, the desktop's is spoken where the file has it.
+    void theFirstStartSpeaksTheDesktopsLanguage_data() {
+        QTest::addColumn<QStringList>("desktop");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("Russian") << QStringList{"ru-RU", "ru"} << "RUS";
+        QTest::newRow("Ukrainian first") << QStringList{"uk-UA", "ru-RU", "en-US"} << "UA";
+        QTest::newRow("German, then Russian") << QStringList{"de-DE", "ru"} << "RUS";
+        QTest::newRow("none the file has") << QStringList{"de-DE", "fr"} << "EN";
+        QTest::newRow("POSIX") << QStringList{"C"} << "EN";
+    }
+    void theFirstStartSpeaksTheDesktopsLanguage() {
+        QFETCH(QStringList, desktop);
+        QFETCH(QString, section);
+        QCOMPARE(DesktopLanguageSection(desktop), section);
+    }
+
     void firstStartUsesDesignedDefaults() {
         ScriptedUi ui;
         auto w = std::make_unique<Tmain>(QStringList{}, ui);
@@ -177,7 +259,7 @@ private slots:
         w->SetProgramFolder(ProgramFolderWithLanguage(dir_));
         w->LoadSettings();
         QCOMPARE(opt->ColorDepthCombo->currentText(), QStringLiteral("Frequency of use"));
-        QCOMPARE(ActionText(*w, "File1"), QStringLiteral("File"));
+        QCOMPARE(ActionText(*w, "File1"), QStringLiteral("&File"));
     }
 
     void everySettingSurvivesARestart() {
@@ -423,7 +505,7 @@ private slots:
         opt->r2->click();
         QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
         QVERIFY(!opt->isVisible());
-        QCOMPARE(ActionText(*w, "File1"), QStringLiteral("Файл"));
+        QCOMPARE(ActionText(*w, "File1"), QStringLiteral("&Файл"));
         QCOMPARE(w->CommandAction(QStringLiteral("optbtn"))->toolTip(), QStringLiteral("Настройки"));
         QCOMPARE(ActionText(*w, "N13"), QStringLiteral("Помочь автору"));
         QCOMPARE(opt->ColorDepthCombo->currentIndex(), 2);
@@ -435,7 +517,7 @@ private slots:
         w->SetProgramFolder(dir_.filePath(QStringLiteral("nowhere")));
         w->optbtnClick();
         QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
-        QCOMPARE(ActionText(*w, "File1"), QStringLiteral("Файл"));
+        QCOMPARE(ActionText(*w, "File1"), QStringLiteral("&Файл"));
     }
 
     void everythingShownFollowsALanguageSwitch() {
@@ -476,12 +558,14 @@ private slots:
             step.button->click();
             QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
             QCOMPARE(w->StatusPanelText(0), texts.Text(msgIdle));
-            QCOMPARE(w->StatusPanelText(2), QStringLiteral("1.5 ") + texts.Text(msgSecondsUnit));
+            // Numbers follow the language too: Russian and Ukrainian write a decimal comma.
+            const bool english = QLatin1String(step.code) == QLatin1String("EN");
+            const QString point = english ? QStringLiteral(".") : QStringLiteral(",");
+            QCOMPARE(w->StatusPanelText(2), QStringLiteral("1") + point + QStringLiteral("5 ") + texts.Text(msgSecondsUnit));
             QCOMPARE(w->StatusPanelText(3), texts.Text(msgFrameWord) + QStringLiteral(" 6/6"));
-            QCOMPARE(time->text(), QStringLiteral("0.25 ") + texts.Text(msgSecondsUnit));
+            QCOMPARE(time->text(), QStringLiteral("0") + point + QStringLiteral("25 ") + texts.Text(msgSecondsUnit));
             QCOMPARE(w->FirstVisibleFrame(), 2); // the strip did not move
             // Qt's own dialogs speak the same language.
-            const bool english = QLatin1String(step.code) == QLatin1String("EN");
             QCOMPARE(yesButton() == englishYes, english);
             QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:") == englishFileName, english);
             if (QLatin1String(step.code) == QLatin1String("RUS")) russianYes = yesButton();
@@ -582,9 +666,9 @@ private slots:
             for (const InterfaceTexts* t : {&en, &rus, &ua})
                 QVERIFY2(!t->Text(k).isEmpty(), qPrintable(QString::number(k)));
         }
-        QCOMPARE(en.Text(85), QStringLiteral("Left:  ")); // trailing blanks kept
+        QCOMPARE(en.Text(85), QStringLiteral("&Left:  ")); // trailing blanks kept
         QVERIFY(en.Text(176).isEmpty() && rus.Text(176).isEmpty() && ua.Text(176).isEmpty());
-        QCOMPARE(rus.Text(20), QStringLiteral("Файл"));
+        QCOMPARE(rus.Text(20), QStringLiteral("&Файл"));
         QCOMPARE(ua.Text(113), QStringLiteral("Мова"));
     }
 
