@@ -7,6 +7,7 @@
 #include "editor/Resources.h"
 #include "editor/FileNames.h"
 #include "editor/Settings.h"
+#include "editor/TPaletteForm.h"
 #include "editor/Tanim.h"
 #include "editor/Tnewfrm.h"
 #include "editor/Topt.h"
@@ -221,6 +222,10 @@ private slots:
         QVERIFY(keys("Saveas1").contains(QStringLiteral("Ctrl+Shift+S")));
         QVERIFY(keys("Exit2").contains(QStringLiteral("Ctrl+Q")));
         QVERIFY(keys("Redo1").contains(QStringLiteral("Ctrl+Y")));
+        // A screen reader names the strip's cells by their frame and time, and the palette grid.
+        QCOMPARE(w->findChild<QWidget*>(QStringLiteral("PaintBox2"))->accessibleName(), QStringLiteral("Frame # 2, 0.1 s"));
+        TPaletteForm picker(w.get(), DocumentPalette(w->Session().Document()));
+        QVERIFY(!picker.findChild<QWidget*>(QStringLiteral("ColorGrid"))->accessibleName().isEmpty());
         w->Session().SetModified(false);
     }
 

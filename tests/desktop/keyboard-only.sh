@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The editor driven by the keyboard alone, as a user without a mouse drives it,
+# in English and in Russian: open a file (Ctrl+O, typing its name), delete a
+# frame (Del), save under another name (Ctrl+Shift+S) and open Options through
+# the menu bar's mnemonics (Alt and the letters the language file marks).
+#
+# Usage: keyboard-only.sh KORBELT KORBELT_TOOL [SCREENSHOT_DIR]
+# With SCREENSHOT_DIR, the menu opened by its mnemonic is saved there as
+# menu-mnemonic-<language>.png.
+set -euo pipefail
+
+korbelt=$(realpath "$1")
+tool=$(realpath "$2")
+shots=${3:+$(realpath "$3")}
+data=$(cd "$(dirname "$0")/../data/desktop" && pwd)
+
+if [ -z "${KORBELT_INSIDE_XVFB:-}" ]; then
+  export KORBELT_INSIDE_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+wait_for() {
+  for _ in $(seq 400); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+openbox --startup "touch $work/window-manager-ready" >/dev/null 2>&1 &
+pids+=($!)
+wait_for test -e "$work/window-manager-ready" || fail "the window manager did not start"
+
+press() {
+  for key in "$@"; do
+    xdotool key --clearmodifiers "$key"
+    sleep 0.6
+  done
+}
+visible_window() { xdotool search --onlyvisible --name "$1" | head -1; }
+frame_count() { "$tool" info "$1" | sed -n 's/^frames: //p'; }
+has_frames() { [ "$(frame_count "$1")" = "$2" ]; }
+
+# language, the mnemonic of "Project", of "Options", and the Options window's title
+run_in() {
+  local language=$1 project=$2 options=$3 title=$4
+  export XDG_CONFIG_HOME="$work/config-$language"
+  mkdir -p "$XDG_CONFIG_HOME/Tovarel Software"
+  printf '[General]\nLang=%s\n' "$language" >"$XDG_CONFIG_HOME/Tovarel Software/Korbelt.conf"
+  cp "$data/clip-source.gif" "$work/in-$language.gif"
+  local before
+  before=$(frame_count "$work/in-$language.gif")
+
+  "$korbelt" >"$work/$language.log" 2>&1 &
+  pids+=($!)
+  wait_for visible_window "Korbelt" || fail "$language: the editor did not show its window: $(cat "$work/$language.log")"
+  local main
+  main=$(visible_window "Korbelt")
+  xdotool windowactivate --sync "$main"
+  sleep 1
+
+  # Open: the file dialog takes the typed name.
+  press ctrl+o
+  sleep 1
+  xdotool type --delay 30 "$work/in-$language.gif"
+  press Return
+  wait_for visible_window "in-$language.gif" || fail "$language: the file did not open"
+  xdotool windowactivate --sync "$main"
+  sleep 0.5
+
+  # Delete the current frame, save under another name.
+  press Delete ctrl+shift+s
+  sleep 1
+  xdotool type --delay 30 "$work/out-$language.gif"
+  press Return
+  wait_for has_frames "$work/out-$language.gif" "$((before - 1))" ||
+    fail "$language: the saved file has $(frame_count "$work/out-$language.gif" 2>/dev/null) frames, not $((before - 1))"
+
+  # Options through the menu bar's mnemonics.
+  xdotool windowactivate --sync "$main"
+  sleep 0.5
+  press "alt+$project"
+  if [ -n "$shots" ]; then
+    sleep 0.5
+    local x y
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    import -window root -crop "760x420+$((X > 8 ? X - 8 : 0))+$((Y > 40 ? Y - 40 : 0))" \
+      "$shots/menu-mnemonic-$(echo "$language" | tr 'A-Z' 'a-z').png"
+  fi
+  press "$options"
+  wait_for visible_window "$title" || fail "$language: Options did not open through alt+$project, $options"
+  echo "ok: $language: opened, deleted a frame, saved as, opened Options by the keyboard alone"
+  kill "${pids[-1]}" 2>/dev/null || true
+}
+
+run_in EN p o "Options"
+run_in RUS Cyrillic_er Cyrillic_en "Настройки"
