@@ -48,6 +48,7 @@ bench: build
 	bench/optimize-peers.sh $(BUILD) 3
 	bench/export-peers.sh $(BUILD) 3
 	bench/import-peers.sh $(BUILD) 3
+	bench/frames-scaling.sh $(BUILD) 20000
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DKORBELT_FUZZ=ON -DKORBELT_GUI=OFF

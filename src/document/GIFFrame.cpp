@@ -245,7 +245,7 @@ void TGIFFrame::CopyFrom(const TGIFFrame* source) {
         if (const TextLines* comment = source->Comment(); comment && !comment->empty()) CommentLines() = *comment;
         Touch();
     }
-    if (owner_) owner_->FitScreen();
+    if (owner_) owner_->ScreenToFit();
 }
 
 void TGIFFrame::CopyBlocks(const TGIFFrame& source) {
@@ -322,7 +322,7 @@ void TGIFFrame::CopyFrom(const TGraphic* source) {
     if (picture.AlphaDefined() && KeyOutTransparentPixels(picture, fallback)) {
         bitmap_ = std::move(picture);
         transparency_ = clFuchsia;
-        if (owner_) owner_->FitScreen();
+        if (owner_) owner_->ScreenToFit();
         return;
     }
     bitmap_ = std::move(picture);
@@ -330,7 +330,7 @@ void TGIFFrame::CopyFrom(const TGraphic* source) {
         if (auto b = dynamic_cast<const TBitmap*>(source)) transparency_ = b->TransparentColor();
         else transparency_ = NearestDeviceColor(*bitmap_, fallback ? clFuchsia : clWhite);
     }
-    if (owner_) owner_->FitScreen();
+    if (owner_) owner_->ScreenToFit();
 }
 
 void TGIFFrame::TakeNewPicture(const TBitmap& picture) {

@@ -121,8 +121,23 @@ int TGIFImage::AppendFrame(const TGraphic* picture) {
 void TGIFImage::RemoveFrame(int index) {
     FrameAt(index); // index check
     frames_.erase(frames_.begin() + index);
-    FitScreen();
+    ScreenToFit();
     if (currentIndex_ >= FrameCount()) currentIndex_ = FrameCount() - 1;
+    Notify();
+}
+
+void TGIFImage::RemoveFrames(int first, int count) {
+    if (count <= 0) return;
+    FrameAt(first); // index checks
+    FrameAt(first + count - 1);
+    frames_.erase(frames_.begin() + first, frames_.begin() + first + count);
+    ScreenToFit();
+    if (currentIndex_ >= FrameCount()) currentIndex_ = FrameCount() - 1;
+    Notify();
+}
+
+void TGIFImage::ReverseFrameOrder() {
+    std::reverse(frames_.begin(), frames_.end());
     Notify();
 }
 

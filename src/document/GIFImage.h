@@ -163,7 +163,11 @@ public:
     void SetCurrentIndex(int index);
     int AppendFrame(const TGraphic* picture);
     void RemoveFrame(int index);
+    // Frames first .. first + count - 1 go in one step (not one shift of the rest per frame).
+    void RemoveFrames(int first, int count);
     void ShiftFrame(int from, int to);
+    // The frames in the opposite order, each frame object kept.
+    void ReverseFrameOrder();
     void ClearDocument();
     // Frame `index` gets `picture` in place: the frame object stays (so does
     // every other one, and no other frame is touched), with its delay,
@@ -282,6 +286,9 @@ private:
     void FitScreenIfStale() const {
         if (screenStale_) FitScreenNow();
     }
+    // A frame came, went or got another picture: the screen is fitted when
+    // next asked for, so building or thinning many frames stays linear.
+    void ScreenToFit() { screenStale_ = true; }
 
     std::shared_ptr<TGIFData> header_;
     GifVersion version_ = verNone;

@@ -19,7 +19,7 @@ bool FramesAreIndependent(const TGIFImage& doc) {
 
 void MoveFramesReversed(TGIFImage& doc) {
     const int n = doc.FrameCount();
-    for (int k = 0; k + 1 < n; ++k) doc.ShiftFrame(n - 1, k);
+    doc.ReverseFrameOrder();
     doc.SetCurrentIndex(n - 1);
 }
 
@@ -146,7 +146,7 @@ void ReverseComposed(TGIFImage& doc, const ComposedPictures& composed, const std
         f.SetTransparencyColor(key);
         f.SetDisposalMode(key != clNone ? Disposal::RestoreBackground : Disposal::Leave);
     }
-    for (int j = 0; j < n; ++j) doc.RemoveFrame(0);
+    doc.RemoveFrames(0, n);
     doc.SetCurrentIndex(n - 1);
     doc.FitScreen();
     if (progress) progress(100);

@@ -117,6 +117,31 @@ TEST(Document, ShiftFrameMovesAndMakesCurrent) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 0, 3}));
 }
 
+// Taking many frames at once and turning the order: the frame objects stay
+// themselves, the current index stays valid, the screen fits what is left.
+TEST(Document, RemoveFramesAndReverseOrderKeepFramesWhole) {
+    TGIFImage doc;
+    std::vector<TBitmap> pics;
+    for (int i = 0; i < 5; ++i) pics.push_back(Solid(i + 1, 1, RGB(uint8_t(i), 0, 0)));
+    for (auto& p : pics) doc.AppendFrame(&p);
+    const auto identities = [&] {
+        std::vector<uint64_t> out;
+        for (int i = 0; i < doc.FrameCount(); ++i) out.push_back(doc.FrameAt(i).Identity());
+        return out;
+    };
+    const std::vector<uint64_t> before = identities();
+    doc.ReverseFrameOrder();
+    EXPECT_EQ(identities(), std::vector<uint64_t>(before.rbegin(), before.rend()));
+    doc.RemoveFrames(0, 2); // the frames 5 and 4 pixels wide
+    EXPECT_EQ(identities(), (std::vector<uint64_t>{before[2], before[1], before[0]}));
+    EXPECT_EQ(doc.LogicalWidth(), 3);
+    EXPECT_EQ(doc.CurrentIndex(), 2);
+    EXPECT_EQ(ErrorOf([&] { doc.RemoveFrames(2, 2); }), "List index out of bounds (3)");
+    EXPECT_EQ(doc.FrameCount(), 3);
+    doc.RemoveFrames(0, 3);
+    EXPECT_EQ(doc.CurrentIndex(), -1);
+}
+
 TEST(Document, FrameSettersRaiseTheVersionAndNotify) {
     struct Case {
         const char* name;
