@@ -1,6 +1,7 @@
 // The settings of the window, the Options dialog's state and the recent-files
 // list: read once when the window is first shown, written once when it closes.
 // Also the New dialog and what its OK does to the window.
+#include "FileAssociation.h"
 #include "FileNames.h"
 #include "KorbeltApplication.h"
 #include "Settings.h"
@@ -104,7 +105,9 @@ void Tmain::LoadSettings() {
     if (ReadBool(*s, QStringLiteral("Position"), on)) opt->ThumbnailsBox->setChecked(on);
     if (ReadBool(*s, QStringLiteral("See-through"), on)) opt->SeeThroughBox->setChecked(on);
     if (ReadBool(*s, QStringLiteral("Thorough optimisation"), on)) opt->ThoroughBox->setChecked(on);
-    if (ReadBool(*s, QStringLiteral(".Gif"), on)) opt->agif->setChecked(on);
+    // ".Gif" is still written for older versions, but only the desktop knows
+    // whether GIF files open with the editor.
+    opt->agif->setChecked(GifOpensWithEditor());
     opt->PictureEditor->setText(s->value(QStringLiteral("Picture editor")).toString());
     int levels = 1;
     ReadInt(*s, QStringLiteral("Undo levels"), levels);

@@ -141,6 +141,9 @@ QString Topt::HelpCaption() const {
 void Topt::showEvent(QShowEvent* event) {
     languageTouched_ = false;
     associationTouched_ = false;
+    // The desktop's choice may have changed since (another program made
+    // itself the default): the box shows what holds now.
+    agif->setChecked(GifOpensWithEditor());
     QDialog::showEvent(event);
 }
 

@@ -31,6 +31,8 @@ public:
     // The picture editor's command line (empty: the desktop's picture editor).
     QLineEdit* PictureEditor = nullptr;
     QRadioButton *r1 = nullptr, *r2 = nullptr, *r3 = nullptr;
+    // Ticked, each time the dialog is shown, when GIF files open with the editor;
+    // OK after a click on it associates them or gives them back (RegisterGifAssociation).
     QCheckBox* agif = nullptr;
     // How many steps Undo can go back; 1 is the classic single undo without Redo.
     QSpinBox* UndoLevels = nullptr;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <QAction>
 #include <QButtonGroup>
@@ -74,21 +75,60 @@ QStringList RecentEntries(Tmain& w) {
     return paths;
 }
 
-// Points the XDG folders at a temporary place for the life of the object.
+// Points the XDG folders at a temporary place for the life of the object:
+// config/ and data/ are the user's, etc/ and share/ the system's.
 struct XdgScope {
+    static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"};
+    static constexpr const char* kFolders[] = {"config", "etc", "data", "share"};
     QTemporaryDir dir;
-    QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldData = qgetenv("XDG_DATA_HOME");
+    std::optional<QByteArray> old[4];
     XdgScope() {
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        for (int i = 0; i < 4; ++i) {
+            if (qEnvironmentVariableIsSet(kVariables[i])) old[i] = qgetenv(kVariables[i]);
+            qputenv(kVariables[i], dir.filePath(QLatin1String(kFolders[i])).toUtf8());
+        }
     }
     ~XdgScope() {
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-        qputenv("XDG_DATA_HOME", oldData);
+        for (int i = 0; i < 4; ++i) {
+            if (old[i]) qputenv(kVariables[i], *old[i]);
+            else qunsetenv(kVariables[i]);
+        }
     }
-    QString MimeApps() const { return dir.filePath(QStringLiteral("config/mimeapps.list")); }
-    QString Desktop() const { return dir.filePath(QStringLiteral("data/applications/org.korbelt.Korbelt.desktop")); }
+    QString Path(const QString& relative) const { return dir.filePath(relative); }
+    QString MimeApps() const { return Path(QStringLiteral("config/mimeapps.list")); }
+    QString Desktop() const { return Path(QStringLiteral("data/applications/org.korbelt.Korbelt.desktop")); }
+    // A null `content` writes nothing.
+    bool Write(const QString& relative, const QByteArray& content) const {
+        if (content.isNull()) return true;
+        QDir().mkpath(QFileInfo(Path(relative)).absolutePath());
+        QFile f(Path(relative));
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    }
 };
+
+// A user's list as other programs leave it: another program's GIF default,
+// "Open with" choices, a removed association, a comment and a group nobody
+// here knows (naming the editor, which only the two known groups may change).
+const QByteArray kOthersList = "# Chosen in the file manager\n"
+                               "[Default Applications]\n"
+                               "text/plain=edit.desktop\n"
+                               "image/gif=viewer.desktop;other.desktop\n"
+                               "image/png=viewer.desktop;\n"
+                               "\n"
+                               "[Added Associations]\n"
+                               "image/gif=gimp-like.desktop;viewer.desktop;\n"
+                               "image/png=gimp-like.desktop;\n"
+                               "text/plain=edit.desktop;\n"
+                               "\n"
+                               "[Removed Associations]\n"
+                               "image/gif=old-viewer.desktop;\n"
+                               "\n"
+                               "[X-Desktop Cache]\n"
+                               "image/gif=org.korbelt.Korbelt.desktop;\n";
+
+QByteArray Replaced(QByteArray bytes, const QByteArray& before, const QByteArray& after) {
+    return bytes.replace(before, after);
+}
 
 // Every window of the program, shown and laid out in the language now loaded;
 // `visit` sees each one. The palette picker exists only while it is open.
@@ -303,7 +343,7 @@ private slots:
         QCOMPARE(w->Session().Document().DefaultColorMapping(), cmTripel);
         QVERIFY(opt->ThumbnailsBox->isChecked());
         QVERIFY(w->ThumbnailsReflectImagePosition());
-        QVERIFY(opt->agif->isChecked());
+        QVERIFY(!opt->agif->isChecked()); // ".Gif" is kept for older versions; the desktop decides (theBoxFollowsTheDesktop)
         QVERIFY(opt->r3->isChecked());
         QCOMPARE(ActionText(*w, "N13"), QString::fromUtf8("Допомогти авторові")); // follows the language at start-up
         QCOMPARE(w->size(), QSize(610, 480));
@@ -772,29 +812,160 @@ private slots:
         QCOMPARE(w->TextPlacesNotFound(), QStringList());
     }
 
-    void associationIsWrittenAndRemoved() {
+    // Ticking and unticking change only what names the editor's entry; the
+    // rest of the list stays byte for byte. A null list is no file.
+    void associationChangesOnlyTheEditorsEntry_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray first = Replaced(kOthersList, "image/gif=viewer.desktop;other.desktop\n",
+                                          "image/gif=org.korbelt.Korbelt.desktop;viewer.desktop;other.desktop\n");
+        QTest::newRow("tick puts the editor first") << kOthersList << "on" << first;
+        QTest::newRow("tick twice is tick once") << kOthersList << "on on" << first;
+        QTest::newRow("untick gives the list back") << kOthersList << "on off" << kOthersList;
+        QTest::newRow("untick leaves another default") << kOthersList << "off" << kOthersList;
+        QTest::newRow("tick moves the editor to the front")
+            << QByteArray("[Default Applications]\nimage/gif=viewer.desktop; org.korbelt.Korbelt.desktop ;\n")
+            << "on" << QByteArray("[Default Applications]\nimage/gif=org.korbelt.Korbelt.desktop;viewer.desktop;\n");
+        QTest::newRow("untick takes out only the editor")
+            << QByteArray("[Default Applications]\n"
+                          "image/gif=viewer.desktop; org.korbelt.Korbelt.desktop ;other.desktop;\n"
+                          "[Added Associations]\n"
+                          "image/gif=org.korbelt.Korbelt.desktop;gimp-like.desktop;\n"
+                          "image/png=org.korbelt.Korbelt.desktop;\n"
+                          "[Removed Associations]\n"
+                          "image/gif=org.korbelt.Korbelt.desktop;\n")
+            << "off"
+            << QByteArray("[Default Applications]\n"
+                          "image/gif=viewer.desktop;other.desktop;\n"
+                          "[Added Associations]\n"
+                          "image/gif=gimp-like.desktop;\n"
+                          "image/png=org.korbelt.Korbelt.desktop;\n"
+                          "[Removed Associations]\n"
+                          "image/gif=org.korbelt.Korbelt.desktop;\n");
+        QTest::newRow("a key left empty goes")
+            << QByteArray("[Default Applications]\nimage/gif=org.korbelt.Korbelt.desktop;\ntext/plain=edit.desktop\n"
+                          "[Added Associations]\nimage/gif=org.korbelt.Korbelt.desktop\n")
+            << "off" << QByteArray("[Default Applications]\ntext/plain=edit.desktop\n[Added Associations]\n");
+        QTest::newRow("no list: a new one") << QByteArray() << "on"
+                                            << QByteArray("[Default Applications]\nimage/gif=org.korbelt.Korbelt.desktop;\n");
+        QTest::newRow("no list: untick writes none") << QByteArray() << "off" << QByteArray();
+        // A byte order mark before the first group, Windows line ends and a
+        // comment in Latin-1: the new key joins the group after its last key.
+        const QByteArray windows = "\xEF\xBB\xBF[Default Applications]\r\ntext/plain=edit.desktop\r\n# caf\xE9\r\n\r\n"
+                                   "[Added Associations]\r\nimage/gif=viewer.desktop;\r\n";
+        QTest::newRow("another file's form is kept")
+            << windows << "on"
+            << Replaced(windows, "edit.desktop\r\n", "edit.desktop\r\nimage/gif=org.korbelt.Korbelt.desktop;\r\n");
+        QTest::newRow("another file's form comes back") << windows << "on off" << windows;
+        QTest::newRow("a list without the group or a last line end")
+            << QByteArray("[Added Associations]\nimage/gif=viewer.desktop;") << "on"
+            << QByteArray("[Added Associations]\nimage/gif=viewer.desktop;\n\n"
+                          "[Default Applications]\nimage/gif=org.korbelt.Korbelt.desktop;\n");
+    }
+    void associationChangesOnlyTheEditorsEntry() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, steps);
+        QFETCH(QByteArray, after);
         XdgScope xdg;
-        QDir().mkpath(QFileInfo(xdg.MimeApps()).absolutePath());
-        QFile list(xdg.MimeApps());
-        QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("[Default Applications]\nimage/gif=viewer.desktop\ntext/plain=edit.desktop\n");
-        list.close();
+        QVERIFY(xdg.Write(QStringLiteral("config/mimeapps.list"), before));
+        for (const QString& step : steps.split(u' '))
+            QCOMPARE(RegisterGifAssociation(step == QLatin1String("on"), QStringLiteral("/opt/my tools/korbelt")), QString());
+        QCOMPARE(QFile::exists(xdg.MimeApps()), !after.isNull());
+        QCOMPARE(ReadAll(xdg.MimeApps()), after);
+        QCOMPARE(GifOpensWithEditor(), steps.endsWith(QLatin1String("on")));
+    }
 
+    // From a build tree the editor writes an entry of its own for the
+    // default to name, and takes it away again.
+    void aBuildTreeWritesItsOwnEntry() {
+        XdgScope xdg;
         QVERIFY(RegisterGifAssociation(true, QStringLiteral("/opt/my tools/korbelt")).isEmpty());
-        QByteArray mime = ReadAll(xdg.MimeApps());
-        QVERIFY(mime.contains("image/gif=org.korbelt.Korbelt.desktop\n"));
-        QVERIFY(!mime.contains("viewer.desktop"));
-        QVERIFY(mime.contains("text/plain=edit.desktop"));
         const QByteArray desktop = ReadAll(xdg.Desktop());
         QVERIFY(desktop.contains("Exec=\"/opt/my tools/korbelt\" %f"));
         QVERIFY(desktop.contains("Icon=/opt/my tools/org.korbelt.Korbelt.svg\n")); // an absolute path from a build tree
         QVERIFY(desktop.contains("MimeType=image/gif;"));
-
         QVERIFY(RegisterGifAssociation(false, QStringLiteral("/opt/my tools/korbelt")).isEmpty());
-        mime = ReadAll(xdg.MimeApps());
-        QVERIFY(!mime.contains("image/gif"));
-        QVERIFY(mime.contains("text/plain=edit.desktop"));
         QVERIFY(!QFile::exists(xdg.Desktop()));
+    }
+
+    // A list kept elsewhere and linked in (dotfile folders) stays a link, and
+    // its target keeps its permissions.
+    void aLinkedListStaysALink() {
+        XdgScope xdg;
+        const QString target = xdg.Path(QStringLiteral("dotfiles/mimeapps.list"));
+        QVERIFY(xdg.Write(QStringLiteral("dotfiles/mimeapps.list"), kOthersList));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        const QFile::Permissions mode = QFile::permissions(target);
+        QVERIFY(QDir().mkpath(xdg.Path(QStringLiteral("config"))));
+        QVERIFY(QFile::link(target, xdg.MimeApps()));
+        QVERIFY(RegisterGifAssociation(true, QStringLiteral("/opt/my tools/korbelt")).isEmpty());
+        QVERIFY(QFileInfo(xdg.MimeApps()).isSymLink());
+        QVERIFY(ReadAll(target).contains("image/gif=org.korbelt.Korbelt.desktop;viewer.desktop;other.desktop\n"));
+        QCOMPARE(QFile::permissions(target), mode);
+    }
+
+    // What cannot be written leaves everything as it was: the list (the
+    // config folder is a file) or the entry (the applications folder is).
+    void aFailedAssociationChangesNothing() {
+        XdgScope xdg;
+        QVERIFY(xdg.Write(QStringLiteral("config/mimeapps.list"), kOthersList));
+        QVERIFY(xdg.Write(QStringLiteral("data/applications"), "not a folder"));
+        QString error = RegisterGifAssociation(true, QStringLiteral("/opt/my tools/korbelt"));
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot write ") + xdg.Desktop() + u':'), qPrintable(error));
+        QCOMPARE(ReadAll(xdg.MimeApps()), kOthersList);
+
+        XdgScope blocked;
+        QVERIFY(blocked.Write(QStringLiteral("config"), "not a folder"));
+        QVERIFY(blocked.Write(QStringLiteral("data/applications/korbelt.desktop"), "[Desktop Entry]\n"));
+        error = RegisterGifAssociation(true, QStringLiteral("/opt/my tools/korbelt"));
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot write ") + blocked.MimeApps() + u':'), qPrintable(error));
+        QVERIFY(QFile::exists(blocked.Path(QStringLiteral("data/applications/korbelt.desktop"))));
+        QVERIFY(!QFile::exists(blocked.Desktop()));
+    }
+
+    // The box shows whether GIF files open with the editor now, at start-up
+    // and whenever the dialog is shown; the stored ".Gif" (here always the
+    // opposite) does not decide it. `user`, `system` and `data` are the lists
+    // of $XDG_CONFIG_HOME, $XDG_CONFIG_DIRS and $XDG_DATA_DIRS; null: none.
+    void theBoxFollowsTheDesktop_data() {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("system");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("ticked");
+        const QByteArray editor = "[Default Applications]\nimage/gif=org.korbelt.Korbelt.desktop;viewer.desktop;\n";
+        const QByteArray none;
+        QTest::newRow("the editor is the default") << editor << none << none << true;
+        QTest::newRow("another program is") << kOthersList << none << none << false;
+        QTest::newRow("the editor only second or added")
+            << QByteArray("[Default Applications]\nimage/gif=viewer.desktop;org.korbelt.Korbelt.desktop;\n"
+                          "[Added Associations]\nimage/gif=org.korbelt.Korbelt.desktop;\n")
+            << none << none << false;
+        QTest::newRow("no list") << none << none << none << false;
+        QTest::newRow("only the system's list names the editor") << none << editor << none << true;
+        QTest::newRow("the user's list comes first") << kOthersList << editor << none << false;
+        QTest::newRow("a list without a GIF default passes on")
+            << QByteArray("[Default Applications]\ntext/plain=edit.desktop;\nimage/gif=\n") << none << editor << true;
+    }
+    void theBoxFollowsTheDesktop() {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, system);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, ticked);
+        XdgScope xdg;
+        QVERIFY(xdg.Write(QStringLiteral("config/mimeapps.list"), user));
+        QVERIFY(xdg.Write(QStringLiteral("etc/mimeapps.list"), system));
+        QVERIFY(xdg.Write(QStringLiteral("share/applications/mimeapps.list"), data));
+        OpenSettings()->setValue(QStringLiteral(".Gif"), int(!ticked));
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        Topt* opt = w->OptionsDialog();
+        QCOMPARE(opt->agif->isChecked(), ticked);
+        opt->agif->setChecked(!ticked);
+        w->optbtnClick();
+        QCOMPARE(opt->agif->isChecked(), ticked);
+        opt->hide();
     }
 
     // An installed editor points the default at the installed entry and leaves
@@ -813,7 +984,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QVERIFY(RegisterGifAssociation(true, prefix.filePath(QStringLiteral("bin/korbelt"))).isEmpty());
-        QVERIFY(ReadAll(xdg.MimeApps()).contains("image/gif=org.korbelt.Korbelt.desktop\n"));
+        QVERIFY(ReadAll(xdg.MimeApps()).contains("image/gif=org.korbelt.Korbelt.desktop;\n"));
         QVERIFY(!QFile::exists(xdg.Desktop()));
         QVERIFY(!QFile::exists(QFileInfo(xdg.Desktop()).absolutePath() + "/korbelt.desktop"));
     }
@@ -844,20 +1015,23 @@ private slots:
         QVERIFY(IsInstalledLayout(bin));
     }
 
+    // A click on the box counts even when a second one puts it back: OK then
+    // writes the association again (a moved build tree gets a fresh entry).
     void clickingAgifTwiceStillRewritesTheAssociation() {
         XdgScope xdg;
+        const QByteArray list = "[Default Applications]\nimage/gif=org.korbelt.Korbelt.desktop;\n";
+        QVERIFY(xdg.Write(QStringLiteral("config/mimeapps.list"), list));
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
         Topt* opt = w->OptionsDialog();
-        opt->agif->setChecked(true);
         w->optbtnClick();
-        opt->agif->click();
-        opt->agif->click();
         QVERIFY(opt->agif->isChecked());
+        opt->agif->click();
+        opt->agif->click();
         QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
         QVERIFY(QFile::exists(xdg.Desktop()));
-        QVERIFY(ReadAll(xdg.MimeApps()).contains("image/gif=org.korbelt.Korbelt.desktop"));
+        QCOMPARE(ReadAll(xdg.MimeApps()), list);
         // Untouched in the next showing: nothing is written.
         QFile::remove(xdg.Desktop());
         w->optbtnClick();
@@ -869,9 +1043,7 @@ private slots:
     void associationFailureIsReported() {
         XdgScope xdg;
         // A file where the config folder should be makes writing impossible.
-        QFile blocker(xdg.dir.filePath(QStringLiteral("config")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        QVERIFY(xdg.Write(QStringLiteral("config"), "not a folder"));
         ScriptedUi ui;
         auto w = StartWindow({}, ui);
         QVERIFY(w);
@@ -880,6 +1052,10 @@ private slots:
         opt->agif->click();
         QTest::mouseClick(opt->findChild<QWidget*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
         QCOMPARE(ui.errors.size(), 1);
+        QVERIFY2(ui.errors.first().startsWith(QStringLiteral("Cannot write ") + xdg.MimeApps()), qPrintable(ui.errors.first()));
+        // Shown again, the box tells the truth: nothing was associated.
+        w->optbtnClick();
+        QVERIFY(!opt->agif->isChecked());
     }
 
     void recentFilesKeepTheTenNewest() {

@@ -33,9 +33,12 @@ int RunSideCommandsTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // Settings and desktop files of the tests live in a folder of their own,
-    // never in the user's: set before anything reads them.
+    // never in the user's: set before anything reads them. The system's
+    // configuration is left out too (a default for GIF files there would tick
+    // the Options box).
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CONFIG_DIRS", home.filePath(QStringLiteral("etc")).toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(QStringLiteral("config")));
     korbelt::KorbeltApplication app(argc, argv);
