@@ -1,5 +1,7 @@
 #include "FrameComposer.h"
 
+#include "platform/Errors.h"
+
 #include <algorithm>
 
 namespace korbelt {
@@ -142,7 +144,17 @@ void TFrameComposer::DrawFrame(const TGIFFrame& frame) {
     AddChanged(r);
 }
 
+bool ScreenFitsComposition(const TGIFImage& doc) {
+    return int64_t(doc.LogicalWidth()) * doc.LogicalHeight() <= kMaxComposedPixels;
+}
+
+std::string ScreenTooLargeText(const TGIFImage& doc) {
+    return "The logical screen, " + std::to_string(doc.LogicalWidth()) + " x " + std::to_string(doc.LogicalHeight()) +
+           ", is larger than the " + std::to_string(kMaxComposedPixels) + " pixels that are composed";
+}
+
 const TBitmap& TFrameComposer::Compose(const TGIFImage& doc, int a, bool transparent) {
+    if (!ScreenFitsComposition(doc)) throw EOutOfResources(ScreenTooLargeText(doc));
     a = std::min(a, doc.FrameCount() - 1);
     const int c = cachedIndex_;
     // Painting the same frame again (an exposed window, a stopped player) takes the picture as it is.

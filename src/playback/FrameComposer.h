@@ -6,9 +6,22 @@
 #include "document/GIFImage.h"
 #include "platform/picture/Bitmap.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace korbelt {
+
+// The largest logical screen composed, in pixels (2^25, e.g. 8192 x 4096).
+// A screen is declared in four bytes of a header; composing keeps up to three
+// 32-bit pictures of it (the player's, and the two that reversing compares),
+// so this keeps that under 400 MB whatever a file declares. A screen larger
+// than any real animation's is refused rather than allocated.
+inline constexpr int64_t kMaxComposedPixels = int64_t(1) << 25;
+// True when `doc`'s logical screen is within kMaxComposedPixels.
+bool ScreenFitsComposition(const TGIFImage& doc);
+// The refusal's words: "The logical screen, W x H, is larger than the ... pixels that are composed".
+std::string ScreenTooLargeText(const TGIFImage& doc);
 
 class TFrameComposer {
 public:
@@ -19,7 +32,8 @@ public:
     // alpha 0; every drawn pixel has alpha 255, whatever its colour. With
     // `transparent`, a picture with a key colour gets it as its transparent
     // colour. Must not be
-    // called for an empty document or a logical screen without pixels.
+    // called for an empty document or a logical screen without pixels; a
+    // screen over kMaxComposedPixels throws EOutOfResources.
     const TBitmap& Compose(const TGIFImage& doc, int index, bool transparent);
     // Forgets the last picture: the next Compose starts from scratch.
     void Reset();

@@ -86,6 +86,7 @@ bool TGIFPlayerCore::Step(bool canShow) {
 
 const TBitmap* TGIFPlayerCore::Picture() {
     if (image_.IsEmpty() || image_.LogicalWidth() < 1 || image_.LogicalHeight() < 1) return nullptr;
+    if (!ScreenFitsComposition(image_)) return nullptr; // the control says why instead
     return &composer_.Compose(image_, std::max(frameIndex_, 0), transparent_);
 }
 

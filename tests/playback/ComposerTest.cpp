@@ -1,6 +1,8 @@
 // Composing the picture a player shows: positions, transparency, disposal,
 // the key colour, the start frame and sequential reuse.
 #include "playback/FrameComposer.h"
+#include "playback/PlayerCore.h"
+#include "support/ErrorOf.h"
 #include "document/GifBuilder.h"
 #include "support/GifFiles.h"
 
@@ -275,5 +277,29 @@ TEST(Composer, steppingAgreesWithComposingFromScratch) {
             TFrameComposer fresh;
             ASSERT_TRUE(SamePixels(stepped, fresh.Compose(doc, i, true))) << "frame " << i;
         }
+    }
+}
+
+// A header may declare a screen of 16384 x 16384 for a 1 x 1 frame: composing
+// refuses it in words instead of allocating a gigabyte, and so does the player.
+TEST(Composer, aScreenLargerThanTheLimitIsRefusedNotAllocated) {
+    struct Case {
+        int width, height;
+        bool fits;
+    };
+    for (const Case c : {Case{8192, 4096, true}, Case{8192, 4097, false}, Case{16384, 16384, false}}) {
+        auto gif = test::GifBuilder().Header("GIF89a", c.width, c.height, 1).Image(1, 1, {1}).Trailer().bytes;
+        TGIFImage doc;
+        doc.ReadGif(gif.data(), gif.size());
+        ASSERT_EQ(doc.LogicalWidth(), c.width);
+        EXPECT_EQ(ScreenFitsComposition(doc), c.fits) << c.width << " x " << c.height;
+        if (c.fits) continue;
+        TFrameComposer composer;
+        EXPECT_EQ(test::ErrorOf([&] { composer.Compose(doc, 0, false); }),
+                  "The logical screen, " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                      ", is larger than the 33554432 pixels that are composed");
+        TGIFPlayerCore player;
+        player.SetImage(&doc);
+        EXPECT_EQ(player.Picture(), nullptr);
     }
 }

@@ -154,6 +154,11 @@ QImage TGIFPlayer::ShownImage() {
 void TGIFPlayer::DrawPicture(QPainter& painter) {
     const TGIFImage& doc = core_.Image();
     if (doc.IsEmpty() || doc.LogicalWidth() < 1 || doc.LogicalHeight() < 1) return;
+    if (!ScreenFitsComposition(doc)) {
+        painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                         QString::fromStdString(ScreenTooLargeText(doc)));
+        return;
+    }
     UpdateShown();
     if (shown_.isNull()) return;
     QRect dest(0, 0, shown_.width(), shown_.height());
