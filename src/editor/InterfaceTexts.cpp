@@ -1,6 +1,7 @@
 #include "InterfaceTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace korbelt {
@@ -40,21 +41,36 @@ QString WithoutMnemonic(const QString& caption) {
 
 void InterfaceTexts::Load(const QString& path, const QString& code) {
     texts_.clear();
+    error_.clear();
+    const QFileInfo info(path);
+    // A FIFO or a device in its place would block or never end.
+    if (!info.exists()) error_ = QStringLiteral("no such file");
+    else if (!info.isFile()) error_ = QStringLiteral("not a regular file");
+    else if (info.size() > kMaxFileBytes) error_ = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
-    LineDecoder decode;
+    if (error_.isEmpty() && !file.open(QIODevice::ReadOnly)) error_ = file.errorString();
+    if (!error_.isEmpty()) return;
+    const QByteArray bytes = file.read(kMaxFileBytes);
     QStringList lines;
-    for (qsizetype from = 0; from <= bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', from);
-        if (end < 0) end = bytes.size();
-        lines << decode(QByteArrayView(bytes).sliced(from, end - from));
-        from = end + 1;
+    const auto addLines = [&lines](const QString& text) {
+        for (const QString& piece : text.split(u'\n')) lines << piece.split(u'\r');
+    };
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        // Saved as UTF-16 by an editor: one encoding for the whole file, named by its mark.
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        addLines(utf16(QByteArrayView(bytes).sliced(2)));
+    } else {
+        LineDecoder decode;
+        for (qsizetype from = 0; from <= bytes.size();) {
+            qsizetype end = bytes.indexOf('\n', from);
+            if (end < 0) end = bytes.size();
+            addLines(decode(QByteArrayView(bytes).sliced(from, end - from)));
+            from = end + 1;
+        }
     }
 
     bool inSection = false;
     for (QStringView line : lines) {
-        if (line.endsWith(u'\r')) line.chop(1);
         const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u';')) continue;
         if (trimmed.startsWith(u'[')) {
@@ -74,8 +90,9 @@ void InterfaceTexts::Load(const QString& path, const QString& code) {
         while (!value.isEmpty() && (value.front() == u' ' || value.front() == u'\t')) value = value.mid(1);
         if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') value = value.mid(1, value.size() - 2);
         // The first line of a key wins, as with the platform's INI reader.
-        if (!texts_.contains(key)) texts_.insert(key, value.toString());
+        if (!texts_.contains(key)) texts_.insert(key, value.left(kMaxTextLength).toString());
     }
+    if (texts_.isEmpty()) error_ = QStringLiteral("no texts in section [%1]").arg(code);
 }
 
 } // namespace korbelt

@@ -88,8 +88,18 @@ public:
     // section name is matched without regard to case. Lines read key=text
     // with decimal keys. Each line is UTF-8, or in the Cyrillic ANSI code
     // page when that line is not valid UTF-8.
+    // Only a regular file of at most kMaxFileBytes is read; a text longer than
+    // kMaxTextLength is cut there. UTF-16 files (with their byte-order mark)
+    // and lines ended by CR alone are read too.
     void Load(const QString& path, const QString& code);
+    // Why the last Load gave no texts at all (no such file, not a regular
+    // file, too large, unreadable, no section `code` with a key), or empty.
+    QString LoadError() const { return error_; }
     void Clear() { texts_.clear(); }
+    // The real file is about 60 kB; a language file a hundred times larger is not one.
+    static constexpr qint64 kMaxFileBytes = 4 << 20;
+    // Longer than any caption or message a window can show.
+    static constexpr qsizetype kMaxTextLength = 1000;
     QString Text(int key) const { return texts_.value(key); }
     // For error messages, which must never be blank: the English text when
     // the language file has none for `key`.
@@ -101,6 +111,7 @@ public:
 
 private:
     QHash<int, QString> texts_;
+    QString error_;
 };
 
 } // namespace korbelt

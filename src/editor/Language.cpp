@@ -3,6 +3,7 @@
 // window that joins later only adds its rows. Objects that do not exist (yet)
 // are skipped.
 #include "Tmain.h"
+#include "UiServices.h"
 #include "Resources.h"
 #include "TPaletteForm.h"
 #include "Tresfrm.h"
@@ -24,8 +25,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QDir>
 #include <QLocale>
 #include <QTranslator>
+
+// Resources compiled into a static library need an explicit start.
+static void InitFallbackTexts() { Q_INIT_RESOURCE(fallback_texts); }
 
 namespace korbelt {
 
@@ -196,8 +201,12 @@ void ApplyCaption(QObject* target, const QString& text) {
     if (auto* a = qobject_cast<QAction*>(target)) a->setText(text);
     else if (auto* g = qobject_cast<QGroupBox*>(target)) g->setTitle(text);
     else if (auto* b = qobject_cast<QAbstractButton*>(target)) b->setText(text);
-    // A label leading to no control has no key to offer.
-    else if (auto* l = qobject_cast<QLabel*>(target)) l->setText(l->buddy() ? text : WithoutMnemonic(text));
+    // A label leading to no control has no key to offer. Texts are plain: a
+    // caption is never read as markup.
+    else if (auto* l = qobject_cast<QLabel*>(target)) {
+        l->setTextFormat(Qt::PlainText);
+        l->setText(l->buddy() ? text : WithoutMnemonic(text));
+    }
 }
 
 void FillList(QObject* target, const QStringList& texts, const ListTarget& list, ColorMapping mapping) {
@@ -331,8 +340,18 @@ QString DesktopLanguageSection(const QStringList& uiLanguages) {
 }
 
 void Tmain::LoadInterfaceTexts(const QString& code) {
-    texts_.Load(FindResourceFile(QStringLiteral("language.lng"), programFolder_), code);
+    const QString file = FindResourceFile(QStringLiteral("language.lng"), programFolder_);
+    texts_.Load(file, code);
     languageCode_ = code.toUpper();
+    if (const QString why = texts_.LoadError(); !why.isEmpty()) {
+        // A broken install must not leave every menu blank: the English texts
+        // built into the program stand in, and the user learns why.
+        InitFallbackTexts();
+        texts_.Load(QStringLiteral(":/texts/language.lng"), QStringLiteral("EN"));
+        languageCode_ = QStringLiteral("EN");
+        ui_.ShowError(this, QStringLiteral("The language file %1 could not be used (%2); the English texts are shown.")
+                                .arg(QDir::toNativeSeparators(file), why));
+    }
 
     for (const Target& t : kTargets)
         if (QWidget* window = FindWindow(this, t.window)) ApplyTarget(t, window, texts_);
@@ -354,8 +373,8 @@ void Tmain::LoadInterfaceTexts(const QString& code) {
     if (auto* resize = qobject_cast<Tresfrm*>(FindWindow(this, "resfrm")))
         resize->SetCaptions(WithoutMnemonic(CommandAction(CommandId::ResizeFrame)->text()), texts_.Text(287));
 
-    InstallQtTranslation(code);
-    FollowLocale(code);
+    InstallQtTranslation(languageCode_);
+    FollowLocale(languageCode_);
     FitWindowsToTexts();
     if (started_) ShownTextsFollowLanguage();
 }

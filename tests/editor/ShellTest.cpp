@@ -19,6 +19,7 @@
 #include "editor/commands/CommandTable.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <functional>
 #include <optional>
 
@@ -530,9 +531,70 @@ private slots:
         QCOMPARE(opt->ColorDepthCombo->count(), 5); // items are still added, as empty lines
         QVERIFY(opt->ColorDepthCombo->itemText(0).isEmpty());
         QVERIFY(opt->windowTitle().isEmpty());
-        // An unknown section empties everything, "New" included.
+        // A section the file does not have is no language: the built-in English stands in, and it is said.
         w->LoadInterfaceTexts(QStringLiteral("DE"));
-        QVERIFY(ActionText(*w, "New1").isEmpty());
+        QCOMPARE(ActionText(*w, "New1"), QStringLiteral("&New"));
+        QCOMPARE(ui.errors.size(), 1);
+        QVERIFY(ui.errors.front().contains(QStringLiteral("no texts in section [DE]")));
+    }
+
+    // The language file a broken install or an editor leaves: what can be read
+    // is read, and what cannot leaves the English texts built into the program,
+    // never blank menus, a blocked start or a flood of memory.
+    void aBrokenLanguageFileLeavesEnglishAndSaysWhy_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("newCaption"); // what File > New shows afterwards
+        QTest::addColumn<QString>("reason");     // in the error shown; empty: none shown
+        const QByteArray utf16le = QByteArray("\xFF\xFE") + QByteArray::fromRawData(
+            reinterpret_cast<const char*>(u"[EN]\r\n21=Neu\r\n"), 28);
+        QTest::newRow("UTF-16 with its mark") << "file" << utf16le << "Neu" << "";
+        QTest::newRow("lines ended by CR alone") << "file" << QByteArray("[EN]\r21=Neu\r20=Datei\r") << "Neu" << "";
+        QTest::newRow("missing") << "none" << QByteArray() << "&New" << "no such file";
+        QTest::newRow("empty") << "file" << QByteArray() << "&New" << "no texts in section [EN]";
+        QTest::newRow("no section") << "file" << QByteArray("21=Neu\n") << "&New" << "no texts in section [EN]";
+        QTest::newRow("a FIFO") << "fifo" << QByteArray() << "&New" << "not a regular file";
+        QTest::newRow("too large") << "file" << QByteArray("[EN]\n21=Neu\n") + QByteArray(5 << 20, ';') << "&New"
+                                   << "larger than";
+        QTest::newRow("a huge line") << "file" << QByteArray("[EN]\n21=") + QByteArray(3 << 20, 'x') << QString(1000, u'x')
+                                     << "";
+    }
+    void aBrokenLanguageFileLeavesEnglishAndSaysWhy() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, newCaption);
+        QFETCH(QString, reason);
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        QTemporaryDir program;
+        const QString path = program.filePath(QStringLiteral("language.lng"));
+        if (kind == QLatin1String("file")) WriteLanguageFile(program, content);
+        if (kind == QLatin1String("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        w->SetProgramFolder(program.path());
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
+        QCOMPARE(ActionText(*w, "New1"), newCaption);
+        if (reason.isEmpty()) {
+            QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'|')));
+        } else {
+            QCOMPARE(ui.errors.size(), 1);
+            QVERIFY2(ui.errors.front().contains(reason), qPrintable(ui.errors.front()));
+            QCOMPARE(ActionText(*w, "File1"), QStringLiteral("&File"));
+        }
+    }
+
+    // A caption is plain text: markup in the file is shown as written, not drawn.
+    void captionsAreNeverMarkup() {
+        ScriptedUi ui;
+        auto w = StartWindow({}, ui);
+        QVERIFY(w);
+        QTemporaryDir program;
+        WriteLanguageFile(program, "[EN]\n83=<img src=\"x\" width=\"30000\" height=\"30000\"><b>Width</b>\n");
+        w->SetProgramFolder(program.path());
+        w->LoadInterfaceTexts(QStringLiteral("EN"));
+        const auto* label = w->findChild<QWidget*>(QStringLiteral("InspectorControls"))->findChild<QLabel*>(QStringLiteral("Label8"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->sizeHint().height() < 1000);
     }
 
     void switchingLanguageInOptionsKeepsTheMappingChoice() {
