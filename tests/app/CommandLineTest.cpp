@@ -25,7 +25,7 @@ using Result = test::ToolResult;
 
 const std::string kData = KORBELT_TESTDATA_DIR;
 const std::string kMetafiles = std::string(KORBELT_SOURCE_DIR) + "/tests/data/formats/metafile/";
-// Two frames, 3 x 3 and looping: small enough to go through a pipe quickly.
+// Four frames on a 100 x 100 screen, looping: small enough to go through a pipe quickly.
 const std::string kAnimation = kData + "/gif-test-suite/animated_loop.gif";
 
 std::string Bytes(const fs::path& path) {
