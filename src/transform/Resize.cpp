@@ -40,12 +40,14 @@ namespace {
 int ScaleEdge(int edge, int to, int from) { return int(std::nearbyint(double(edge) * to / from)); }
 } // namespace
 
-void ResizeAnimation(TGIFImage& doc, int width, int height, const std::function<void(int)>& progress) {
+std::vector<int> ResizeAnimation(TGIFImage& doc, int width, int height, const std::function<void(int)>& progress) {
+    std::vector<int> damaged;
     const int n = doc.FrameCount();
     const int oldW = doc.LogicalWidth(), oldH = doc.LogicalHeight();
     for (int k = 0; k < n; ++k) {
         TGIFFrame& f = doc.FrameAt(k);
         const TBitmap& bitmap = f.DecodedBitmap();
+        if (f.IsDamaged()) damaged.push_back(k);
         const TPoint at = f.LeftTop();
         int left = at.x, top = at.y, w = width, h = height;
         if (oldW > 0 && oldH > 0 && !bitmap.Empty()) {
@@ -60,6 +62,7 @@ void ResizeAnimation(TGIFImage& doc, int width, int height, const std::function<
         if (progress) progress(int(std::lround(100.0 * (k + 1) / n)));
     }
     if (n > 0) doc.FitScreen(); // positions moved towards the origin: the screen may shrink
+    return damaged;
 }
 
 } // namespace korbelt

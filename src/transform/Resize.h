@@ -6,6 +6,7 @@
 #include "platform/picture/Bitmap.h"
 
 #include <functional>
+#include <vector>
 
 namespace korbelt {
 
@@ -20,7 +21,11 @@ void ResizeFrame(TGIFImage& doc, int k, int width, int height);
 // Every frame scaled by width / LogicalWidth and height / LogicalHeight, its
 // position too, so that an animation of patches still fits together and looks
 // the same, smaller or larger. `progress` (may be empty) gets 1..100.
-void ResizeAnimation(TGIFImage& doc, int width, int height, const std::function<void(int)>& progress = {});
+// Returns the frames whose data were damaged (cut short) as they were decoded:
+// their new pictures no longer carry that mark, and each frame is decoded only
+// when its turn comes, so nobody else learns it.
+std::vector<int> ResizeAnimation(TGIFImage& doc, int width, int height,
+                                 const std::function<void(int)>& progress = {});
 
 
 } // namespace korbelt

@@ -85,8 +85,8 @@ TEST(ComposeSuite, exitCodesAndMessages) {
         std::string err;
     };
     const Case cases[] = {
-        {{"compose", file}, 64, "usage: korbelt-tool"},
-        {{"compose", file, (dir / "a").string(), "extra"}, 64, "usage: korbelt-tool"},
+        {{"compose", file}, 64, "korbelt-tool: compose needs FILE DIR\n"},
+        {{"compose", file, (dir / "a").string(), "extra"}, 64, "korbelt-tool: compose needs FILE DIR\n"},
         {{"compose", (kSuite / "no-such.gif").string(), (dir / "b").string()}, 2, "korbelt-tool: Cannot open file"},
         {{"compose", file, notAFolder}, 2, "korbelt-tool: Cannot create folder"},
     };

@@ -1,9 +1,16 @@
 #pragma once
-// Running korbelt-tool in the test program, and comparing composed pictures.
+// Running korbelt-tool in the test program or as a program of its own, and
+// comparing composed pictures.
 #include "app/tool/ToolCommands.h"
 
 #include <QImage>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,10 +22,27 @@ struct ToolResult {
     std::string out, err;
 };
 
-inline ToolResult RunTool(const std::vector<std::string>& args) {
+// In this process; `input` is what standard input holds.
+inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& input = {}) {
+    std::istringstream in(input);
     std::ostringstream out, err;
-    const int code = tool::Run(args, out, err);
+    const int code = tool::Run(args, {in, out, err, false, {}});
     return {code, out.str(), err.str()};
+}
+
+// The built program through the shell, as a user runs it: `command` is a
+// command line of /bin/sh run in `dir`, where "$TOOL" names the program.
+// Standard output and error are caught in files beside the command.
+inline ToolResult RunShell(const std::string& command, const std::filesystem::path& dir) {
+    const std::filesystem::path out = dir / ".stdout", err = dir / ".stderr";
+    const std::string line = "cd '" + dir.string() + "' && TOOL='" + KORBELT_TOOL_PROGRAM + "' && export TOOL && (" +
+                             command + ") >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(line.c_str());
+    const auto text = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text(out), text(err)};
 }
 
 // Pixels of `expected`'s size that differ: two transparent pixels are equal

@@ -149,6 +149,53 @@ TEST(Tool, CheckVerdictsAndExitCodes) {
     }
 }
 
+// Every command that reads an animation does its work on a damaged one as far
+// as it was read, says so in one line and exits with 1, as the help promises.
+TEST(Tool, EveryCommandExitsWithOneOnADamagedInput) {
+    TempDir dir;
+    // Frame 0's data end after two of its six pixels.
+    const std::string damaged = Write(dir, "damaged.gif", OneImageGif(3, 2, {4, 1, 1}));
+    const std::string intact = kData + "/gif-test-suite/animated_loop.gif";
+    const std::string said = "korbelt-tool: " + damaged + ": damaged (frame 0 of 1)\n";
+    struct Case {
+        std::vector<std::string> args; // OUT follows where `written` names it
+        const char* written;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"info", damaged}, nullptr, said},
+        {{"check", damaged}, nullptr, ""}, // its verdict is its output
+        {{"frames", damaged}, "frames", said},
+        {{"compose", damaged}, "composed", said},
+        {{"roundtrip", damaged}, "out.gif", said},
+        {{"resize", "6", "4", damaged}, "out.gif", said},
+        {{"reverse", damaged}, "out.gif", said},
+        {{"merge", damaged, intact}, "out.gif", said},
+        {{"merge", intact, damaged}, "out.gif", said},
+        {{"make", damaged}, "out.gif", said},
+        {{"rotate", "90", damaged}, "out.gif", said},
+        {{"mirror", "h", damaged}, "out.gif", said},
+        {{"center", damaged}, "out.gif", said},
+        {{"gray", damaged}, "out.gif", said},
+        {{"reduce", "web", "nearest", damaged}, "out.gif", said},
+        {{"effect", "lightness", "50", damaged}, "out.gif", said},
+        {{"export", damaged}, "out.avi", said},
+        {{"optimize", damaged, (dir / "optimized.gif").string()}, nullptr, ""}, // damaged data are not written
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (c.written) args.push_back((dir / c.written).string());
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const Result r = RunTool(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, c.err);
+        if (c.written) {
+            EXPECT_TRUE(fs::exists(dir / c.written));
+            fs::remove_all(dir / c.written);
+        }
+    }
+}
+
 TEST(Tool, UsageAndReadErrorsGoToStderr) {
     struct Case {
         std::vector<std::string> args;
@@ -156,9 +203,9 @@ TEST(Tool, UsageAndReadErrorsGoToStderr) {
         std::string err;
     };
     const Case cases[] = {
-        {{}, 64, "usage: korbelt-tool"},
-        {{"info"}, 64, "usage: korbelt-tool"},
-        {{"dance", "x"}, 64, "usage: korbelt-tool"},
+        {{}, 64, "korbelt-tool: no command given\nTry 'korbelt-tool --help'"},
+        {{"info"}, 64, "korbelt-tool: info needs FILE\nTry 'korbelt-tool --help'"},
+        {{"dance", "x"}, 64, "korbelt-tool: unknown command \"dance\"\nTry 'korbelt-tool --help'"},
         {{"info", kData + "/no-such-file.gif"}, 2, "korbelt-tool: Cannot open file"},
         {{"info", kData}, 2, "korbelt-tool: Cannot read file"}, // a folder
     };
@@ -269,7 +316,7 @@ TEST(Tool, MakeBuildsAnAnimationFromPicturesOfSeveralKinds) {
         {{"make", "--disposal", "8", png, out}, 64, "--disposal must be from 0 to 7"},
         {{"make", "--mapping", "best", png, out}, 64, "unknown --mapping \"best\""},
         {{"make", "--speed", "1", png, out}, 64, "unknown option --speed"},
-        {{"make", png}, 64, "at least one picture and the output file"},
+        {{"make", png}, 64, "make needs PICTURE... OUT"},
         {{"make", "--delay"}, 64, "--delay needs a value"},
         {{"make", png, (dir / "missing.png").string(), (dir / "not-written.gif").string()}, 2, "missing.png"},
     };
