@@ -3,13 +3,14 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_PACKAGE ?= build-package
 JOBS       ?= $(shell nproc)
 FILE       ?=
 FUZZ_SECONDS ?= 600
 # Seed folders for the fuzz targets besides their own corpus, separated by spaces.
 FUZZ_SEEDS ?= tests/data/real/gif-test-suite
 
-.PHONY: deps configure build run test test-asan bench fuzz install package clean
+.PHONY: deps configure build run test test-asan bench fuzz install package package-check clean
 
 deps:
 	@scripts/install-deps
@@ -31,15 +32,24 @@ test-asan: deps
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
-# Installs the programs, the language file, the desktop entry, icons, AppStream
-# data and manual pages under PREFIX (default /usr/local).
+# Installs the programs, the language file, the help manual and test pages, the
+# desktop entry, icons, AppStream data, manual pages and the licence under PREFIX
+# (default /usr/local).
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# A Debian package in $(BUILD): apt install ./$(BUILD)/korbelt_*.deb
-package: build
-	cd $(BUILD) && cpack -G DEB
+# A Debian package in $(BUILD_PACKAGE): apt install ./$(BUILD_PACKAGE)/korbelt_*.deb
+# It has a tree of its own, built Release (hardened) and without the tests, for
+# the prefix /usr: the video module goes into the multiarch library folder.
+package: deps
+	cmake -S . -B $(BUILD_PACKAGE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORBELT_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD_PACKAGE) -j $(JOBS)
+	cd $(BUILD_PACKAGE) && cpack -G DEB
+
+# The package's fields and files, lintian (no error allowed) and the programs' hardening.
+package-check: package
+	tests/install/check-package.sh --hardened $(BUILD_PACKAGE)
 
 # The large animations are generated once into $(BUILD)/bench-data (about half a minute).
 bench: build
@@ -60,4 +70,4 @@ fuzz: deps
 	  $$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 fuzz/corpus-$$(basename $$t) $(FUZZ_SEEDS) || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_PACKAGE)
