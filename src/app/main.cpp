@@ -8,6 +8,7 @@
 #include "platform/picture/ExtendedFormats.h"
 #include "platform/picture/Picture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QProcess>
@@ -50,7 +51,13 @@ int main(int argc, char* argv[]) {
         return 64;
     }
 
-    korbelt::KorbeltApplication app(argc, argv);
+    // Qt sees the program's name only: a file named like one of its options
+    // ("-style", "-platform") is a file to open, not an instruction to Qt.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    korbelt::KorbeltApplication app(qtArgc, qtArgv);
     QApplication::setOrganizationName("Tovarel Software");
     QApplication::setApplicationName("Korbelt");
     QApplication::setWindowIcon(ApplicationIcon());
@@ -65,8 +72,6 @@ int main(int argc, char* argv[]) {
     // The command-line arguments are GIF files to open; "--" before them lets a
     // file's name start with "-". A window edits one animation: every further
     // file opens in a window of its own, started as another run of the program.
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
     if (!arguments.isEmpty() && arguments.first() == QLatin1String("--")) arguments.removeFirst();
     for (const QString& other : arguments.mid(1))
         QProcess::startDetached(QCoreApplication::applicationFilePath(),
