@@ -8,6 +8,16 @@
 #include "FileReplace.h"
 
 #include <QSaveFile>
+#include <QtGlobal>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 
@@ -195,6 +205,93 @@ std::vector<uint8_t> TGIFImage::WriteGifWithLength() {
 
 void TGIFImage::WriteGifFile(const std::string& path) { WriteFileReplacing(path, WriteGif()); }
 
+#if defined(Q_OS_UNIX)
+
+namespace {
+
+// Every byte, through interrupted and short writes: how many went, errno
+// telling why when not all did.
+size_t WriteAll(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            break;
+        }
+        done += size_t(n);
+    }
+    return done;
+}
+
+std::string Reason() { return std::strerror(errno); }
+
+} // namespace
+
+// The name is used as the bytes it is, never through a text encoding, so a
+// file whose name is not UTF-8 is written under that very name.
+void WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
+    const auto fail = [&](const char* format, const std::string& reason) {
+        throw EWriteError(Format(format, path.c_str(), reason.c_str()));
+    };
+    // A symbolic link stays: its target is what gets replaced.
+    std::string target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) {
+        // A pipe or a character device (/dev/null, a terminal) takes the bytes
+        // as they come; renaming a file over it would destroy the node.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) fail(gif::text::kCannotCreateFile, Reason());
+        const bool ok = WriteAll(fd, bytes) == bytes.size();
+        const std::string reason = ok ? std::string() : Reason();
+        ::close(fd);
+        if (!ok) fail(gif::text::kCannotWriteFile, reason);
+        return;
+    }
+    if (exists && !S_ISREG(old.st_mode)) fail(gif::text::kCannotWriteFile, "it is not a regular file");
+
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = folder + (folder.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) fail(gif::text::kCannotCreateFile, Reason());
+    std::string reason;
+    // A full disk (or a file size limit) cuts the writing short: said as such.
+    if (const size_t written = WriteAll(fd, bytes); written != bytes.size())
+        reason = written > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT
+                     ? Format(gif::text::kShortWrite, static_cast<long long>(written), bytes.size())
+                     : Reason();
+    else if (::fsync(fd) != 0)
+        reason = Reason();
+    // The replaced file's mode and owner, exactly; a new file the mode the
+    // user's umask gives new files.
+    mode_t mode = 0;
+    if (exists) {
+        mode = old.st_mode & 07777;
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away: keep ours */ }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (reason.empty() && ::fchmod(fd, mode) != 0) reason = Reason();
+    if (::close(fd) != 0 && reason.empty()) reason = Reason();
+    if (reason.empty() && ::rename(temp.c_str(), target.c_str()) != 0) reason = Reason();
+    if (!reason.empty()) {
+        ::unlink(temp.c_str());
+        fail(gif::text::kCannotWriteFile, reason);
+    }
+}
+
+#else
+
 void WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
     // Unbuffered, so that a short write (a full disk) shows in the count
     // written: flushing a buffer at commit would drop it silently and commit a
@@ -213,5 +310,7 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes)
         reason = file.errorString().toStdString();
     if (!reason.empty()) throw EWriteError(Format(gif::text::kCannotWriteFile, path.c_str(), reason.c_str()));
 }
+
+#endif
 
 } // namespace korbelt

@@ -1,4 +1,5 @@
 #include "GifBuilder.h"
+#include "document/FileReplace.h"
 #include "document/GIFImage.h"
 #include "document/gif/BlockScanner.h"
 #include "platform/Errors.h"
@@ -15,6 +16,10 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <thread>
 
 using namespace korbelt;
 using korbelt::test::ErrorOf;
@@ -471,3 +476,55 @@ TEST(GifWriter, UnusedGlobalTableShrinksToTheBackgroundColour) {
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(back.FrameAt(i).DecodedBitmap().Pixel(x, 1), doc.FrameAt(i).DecodedBitmap().Pixel(x, 1));
 }
+
+namespace {
+
+// A node that is not a regular file takes the bytes as they come and stays
+// what it was; a name that is not UTF-8 is written as those very bytes; a
+// replaced file keeps its exact mode, a read-only one included.
+TEST(GifWriterFile, NodesNamesAndModesAreKept) {
+    TempDir dir("korbelt-writer");
+    const std::vector<uint8_t> bytes = NoisyDocument().WriteGif();
+
+    // A pipe: a reader on the other end gets the whole file; the pipe stays a pipe.
+    const fs::path fifo = dir / "pipe.gif";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = Contents(fifo); });
+    korbelt::WriteFileReplacing(fifo.string(), bytes);
+    reader.join();
+    EXPECT_EQ(received, std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // A character device of our own, like /dev/null (made where the test may: as root).
+    const fs::path device = dir / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        korbelt::WriteFileReplacing(device.string(), bytes);
+        EXPECT_TRUE(fs::is_character_file(device));
+    }
+
+    // A folder is refused, whole.
+    const fs::path folder = dir / "folder.gif";
+    fs::create_directory(folder);
+    EXPECT_NE(ErrorOf([&] { korbelt::WriteFileReplacing(folder.string(), bytes); }).find("not a regular file"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    // Bytes that are no UTF-8 stay the name.
+    const std::string odd = (dir / "out-").string() + "\xff.gif";
+    korbelt::WriteFileReplacing(odd, bytes);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path)) names.push_back(entry.path().filename().native());
+    EXPECT_NE(std::find(names.begin(), names.end(), std::string("out-\xff.gif")), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), std::string("out-\xef\xbf\xbd.gif")), names.end());
+
+    // Read-only stays read-only, even for a user who may write anything.
+    const fs::path readOnly = dir / "kept.gif";
+    { std::ofstream(readOnly, std::ios::binary) << "old contents"; }
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    korbelt::WriteFileReplacing(readOnly.string(), bytes);
+    EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(Contents(readOnly), std::string(bytes.begin(), bytes.end()));
+}
+
+} // namespace
