@@ -192,6 +192,8 @@ void TGIFImage::Reset() {
 
 void TGIFImage::Adopt(ParsedGif&& parsed) {
     header_ = std::make_shared<TGIFData>(std::move(parsed.header));
+    header_->declaredWidth = parsed.logicalWidth;
+    header_->declaredHeight = parsed.logicalHeight;
     version_ = parsed.version;
     logicalWidth_ = parsed.logicalWidth;
     logicalHeight_ = parsed.logicalHeight;

@@ -107,6 +107,9 @@ struct TGIFData {
     uint8_t aspect = 0;
     uint8_t bitsPerPixel = 0;
     GifPalette globalPalette;
+    // The logical screen the header declared, as read (the document's own
+    // size follows its frames; a file may have none).
+    uint16_t declaredWidth = 0, declaredHeight = 0;
 };
 
 // Smallest b >= 1 with 2^b >= count.

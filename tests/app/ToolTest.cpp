@@ -9,6 +9,8 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -819,3 +821,90 @@ TEST(Tool, ExportWritesTheVideoAndSaysWhat) {
     EXPECT_EQ(RunTool({"export", (dir.path / "missing.gif").string(), (dir.path / "a.avi").string()}).code, 2);
     EXPECT_FALSE(fs::exists(dir.path / "a.avi"));
 }
+
+namespace {
+
+// Nothing from a file reaches the terminal as a control: comment bytes and
+// file names are escaped (C0, DEL, raw C1 bytes, UTF-8 encoded C1, bytes that
+// are no UTF-8), while printable UTF-8 is shown as it is.
+TEST(ToolOutput, controlsFromFilesAreEscaped) {
+    test::TempDir dir("korbelt-tool-escape");
+    TGIFImage doc;
+    TBitmap picture(2, 2, PixelFormat::pf24bit);
+    doc.AppendFrame(&picture);
+    doc.FrameAt(0).SetCommentLines({std::string("a\x1b[2Jb\x7f" "c\x9b" "1m d\xc2\x9b" "e caf\xc3\xa9")});
+    doc.EncodeFrames();
+    const std::string name = (dir / "evil\x1b]0;title\x07.gif").string();
+    doc.WriteGifFile(name);
+
+    for (const auto& args : {std::vector<std::string>{"info", name}, std::vector<std::string>{"check", name},
+                             std::vector<std::string>{"check", name + "-missing"}}) {
+        const test::ToolResult r = test::RunTool(args);
+        const std::string all = r.out + r.err;
+        SCOPED_TRACE(args[0] + ": " + all);
+        for (size_t i = 0; i < all.size(); ++i) {
+            const auto ch = static_cast<unsigned char>(all[i]);
+            // The only bytes above 0x7F the output may hold here are those of "é" (C3 A9).
+            EXPECT_FALSE((ch < 0x20 && ch != '\n') || ch == 0x7F || (ch >= 0x80 && ch < 0xA0))
+                << "byte " << int(ch) << " at " << i;
+        }
+        EXPECT_NE(all.find("evil\\x1B]0;title\\x07.gif"), std::string::npos);
+        if (args[0] == "info") {
+            EXPECT_NE(all.find("a\\x1B[2Jb\\x7Fc\\x9B1m d\\xC2\\x9Be caf\xc3\xa9"), std::string::npos);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lower = old;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
+
+// A header without frames still tells its screen; the codec's errors read in
+// English on the command line; pictures written into a folder on a full disk
+// leave no cut picture behind.
+TEST(ToolOutput, smallMannersOfTheOutputs) {
+    test::TempDir dir("korbelt-tool-manners");
+    const auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream((dir / name).string(), std::ios::binary) << bytes;
+        return (dir / name).string();
+    };
+    const std::string header = write("header.gif", std::string("GIF89a\x10\x00\x0c\x00\x00\x00\x00;", 14));
+    const test::ToolResult info = test::RunTool({"info", header});
+    EXPECT_NE(info.out.find("logical size: 16 x 12\n"), std::string::npos) << info.out;
+
+    const test::ToolResult empty = test::RunTool({"roundtrip", header, (dir / "out.gif").string()});
+    EXPECT_EQ(empty.err, "korbelt-tool: No data to write as GIF\n");
+
+    const std::string animation = (dir / "frames.gif").string();
+    {
+        TGIFImage doc;
+        TBitmap picture(64, 64, PixelFormat::pf24bit);
+        for (int i = 0; i < 3; ++i) doc.AppendFrame(&picture);
+        doc.EncodeFrames();
+        doc.WriteGifFile(animation);
+    }
+    const std::string folder = (dir / "pictures").string();
+    test::ToolResult full;
+    {
+        FileSizeLimit limit(40);
+        full = test::RunTool({"frames", animation, folder});
+    }
+    EXPECT_NE(full.code, 0);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "document/FileReplace.h"
 #include "document/GIFImage.h"
+#include "document/gif/GifError.h"
 #include "document/gif/Signature.h"
 #include "effects/EffectImage.h"
 #include "platform/Errors.h"
@@ -20,6 +21,7 @@
 #include "video/VideoImport.h"
 #include "video/VideoModule.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -79,10 +81,63 @@ struct UsageError : std::runtime_error {
 
 bool IsStdio(const std::string& name) { return name == "-"; }
 
+// Text from a file or a file name, made harmless for a terminal: control
+// characters (C0, DEL, the C1 range encoded in UTF-8) and bytes that are no
+// UTF-8 (a raw 0x9B starts an escape sequence on some terminals) become \xNN;
+// printable UTF-8 stays as it is.
+std::string TerminalSafe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&out](unsigned char ch) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02X", ch);
+        out += buf;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        if (ch < 0x80) {
+            if (ch < 0x20 || ch == 0x7F) escape(ch);
+            else out += char(ch);
+            ++i;
+            continue;
+        }
+        // The length of a well-formed UTF-8 sequence starting here, 0 when there is none.
+        size_t length = ch >= 0xC2 && ch <= 0xDF ? 2 : ch >= 0xE0 && ch <= 0xEF ? 3 : ch >= 0xF0 && ch <= 0xF4 ? 4 : 0;
+        for (size_t k = 1; k < length; ++k)
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
+        const bool c1 = length == 2 && ch == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (length == 0 || c1) {
+            for (size_t k = 0; k < (c1 ? 2u : 1u); ++k) escape(static_cast<unsigned char>(text[i + k]));
+            i += c1 ? 2 : 1;
+            continue;
+        }
+        out.append(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
+// The codec's own errors keep the words the editor shows (and translates by
+// their kind); on the command line, whatever the locale, they are English.
+std::string InEnglish(std::string message) {
+    using gif::ErrorKind;
+    static const std::pair<ErrorKind, const char*> kEnglish[] = {
+        {ErrorKind::UnknownVersion, "Unknown GIF image version"},
+        {ErrorKind::BadColorCount, "Wrong number of colours; it must be a power of 2"},
+        {ErrorKind::NothingToWrite, "No data to write as GIF"},
+        {ErrorKind::EncodeError, "Error encoding data as GIF"},
+        {ErrorKind::CannotResize, "Cannot resize the GIF image"},
+    };
+    for (const auto& [kind, english] : kEnglish)
+        if (const size_t at = message.find(gif::TextOf(kind)); at != std::string::npos)
+            message.replace(at, std::strlen(gif::TextOf(kind)), english);
+    return message;
+}
+
 // What messages call an input or an output; standard input and output as
 // gifsicle calls them.
-std::string InputName(const std::string& name) { return IsStdio(name) ? "<stdin>" : name; }
-std::string OutputName(const std::string& name) { return IsStdio(name) ? "<stdout>" : name; }
+std::string InputName(const std::string& name) { return IsStdio(name) ? "<stdin>" : TerminalSafe(name); }
+std::string OutputName(const std::string& name) { return IsStdio(name) ? "<stdout>" : TerminalSafe(name); }
 
 // Refused before anything is read: standard input holds one file, and GIF
 // data on a terminal are only noise.
@@ -324,17 +379,13 @@ std::string CommentText(const TextLines& lines) {
     std::string out;
     for (const auto& line : lines) {
         if (!out.empty()) out += " / ";
-        for (unsigned char ch : line) {
+        for (const char ch : line) {
             if (ch == '\r') out += "\\r";
             else if (ch == '\n') out += "\\n";
-            else if (ch < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02X", ch);
-                out += buf;
-            } else out += char(ch);
+            else out += ch;
         }
     }
-    return out;
+    return TerminalSafe(out);
 }
 
 Work Info(const Arguments& a, const Streams& io) {
@@ -346,7 +397,9 @@ Work Info(const Arguments& a, const Streams& io) {
         static const char* const versions[] = {"none", "87a", "89a"};
         out << "file: " << InputName(name) << "\n";
         out << "version: " << versions[doc.Version()] << "\n";
-        out << "logical size: " << doc.LogicalWidth() << " x " << doc.LogicalHeight() << "\n";
+        // A file without frames still says what screen its header declares.
+        out << "logical size: " << (doc.IsEmpty() ? doc.Header().declaredWidth : doc.LogicalWidth()) << " x "
+            << (doc.IsEmpty() ? doc.Header().declaredHeight : doc.LogicalHeight()) << "\n";
         out << "loop: " << (doc.LoopOn() ? "on" : "off") << ", count " << doc.LoopCount()
             << (doc.LoopOn() && doc.LoopCount() == 0 ? " (forever)" : "") << "\n";
         out << "background: " << ColorText(doc.BackgroundColor()) << "\n";
@@ -388,7 +441,7 @@ Work Check(const Arguments& a, const Streams& io) {
                 std::string why = e.what();
                 // Standard input's errors already name it.
                 if (IsStdio(name) && why.rfind("<stdin>: ", 0) == 0) why.erase(0, 9);
-                io.out << InputName(name) << ": cannot be read: " << why << "\n";
+                io.out << InputName(name) << ": cannot be read: " << TerminalSafe(InEnglish(why)) << "\n";
                 worst = Outcome::Failed;
             }
         }
@@ -398,28 +451,43 @@ Work Check(const Arguments& a, const Streams& io) {
 
 // Each frame as it is stored: its own rectangle with its own colours, not the
 // picture composed on the logical screen.
+
+// Qt turns a PNG "quality" of 80 into zlib level 1.
+constexpr int kFastPngQuality = 80;
+
+// The folder by its name's bytes (a name need not be UTF-8), with its parents.
+void MakeFolder(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(dir), error);
+    if (error || !std::filesystem::is_directory(std::filesystem::path(dir)))
+        throw EWriteError(Format("Cannot create folder \"%s\"", dir.c_str()));
+}
+
+// DIR/NNNN.png, encoded in memory and written beside and renamed, so that a
+// full disk leaves no cut picture.
+void WriteNumberedPng(const std::string& dir, int i, const QImage& image, int quality = -1) {
+    char png[32];
+    std::snprintf(png, sizeof png, "/%04d.png", i);
+    const std::string file = dir + png;
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG", quality)) throw EWriteError(Format("Cannot write file \"%s\"", file.c_str()));
+    WriteFileReplacing(file, std::span(reinterpret_cast<const uint8_t*>(encoded.constData()), size_t(encoded.size())));
+}
+
 Work Frames(const Arguments& a, const Streams& io) {
     const std::string name = a.operands[0], dir = a.operands[1];
     CheckFolder("frames", dir);
     return [=, &io] {
         TGIFImage doc;
         Load(doc, name, io.in);
-        if (!QDir().mkpath(QString::fromStdString(dir)))
-            throw EWriteError(Format("Cannot create folder \"%s\"", dir.c_str()));
-        for (int i = 0; i < doc.FrameCount(); ++i) {
-            QImage image = ToQImage(doc.FrameAt(i).DecodedBitmap());
-            char png[32];
-            std::snprintf(png, sizeof png, "/%04d.png", i);
-            std::string file = dir + png;
-            if (!image.save(QString::fromStdString(file), "PNG"))
-                throw EWriteError(Format("Cannot write file \"%s\"", file.c_str()));
-        }
+        MakeFolder(dir);
+        for (int i = 0; i < doc.FrameCount(); ++i) WriteNumberedPng(dir, i, ToQImage(doc.FrameAt(i).DecodedBitmap()));
         return Verdict(Damage(doc), name, io.err);
     };
 }
 
-// Qt turns a PNG "quality" of 80 into zlib level 1.
-constexpr int kFastPngQuality = 80;
 
 // What the player shows, frame after frame, as it plays from the first frame:
 // each picture continues the one before, as on the screen. Where the key
@@ -433,8 +501,7 @@ Work Compose(const Arguments& a, const Streams& io) {
         Load(doc, name, io.in);
         const std::string damage = Damage(doc);
         if (doc.FrameCount() == 0) throw EReadError(Format("\"%s\" holds no frame", InputName(name).c_str()));
-        if (!QDir().mkpath(QString::fromStdString(dir)))
-            throw EWriteError(Format("Cannot create folder \"%s\"", dir.c_str()));
+        MakeFolder(dir);
         doc.SetCurrentIndex(0); // the player starts on frame 0
         if (doc.LogicalWidth() < 1 || doc.LogicalHeight() < 1)
             throw EReadError(Format("\"%s\" has a logical screen without pixels", InputName(name).c_str()));
@@ -448,12 +515,8 @@ Work Compose(const Arguments& a, const Streams& io) {
             // The PNG is written straight from the composed pixels.
             const QImage image(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4,
                                keyed ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            char png[32];
-            std::snprintf(png, sizeof png, "/%04d.png", i);
-            const std::string file = dir + png;
             // The quickest zlib level: writing the PNGs, not composing, is most of the work.
-            if (!image.save(QString::fromStdString(file), "PNG", kFastPngQuality))
-                throw EWriteError(Format("Cannot write file \"%s\"", file.c_str()));
+            WriteNumberedPng(dir, i, image, kFastPngQuality);
         }
         return Verdict(damage, name, io.err);
     };
@@ -1086,7 +1149,7 @@ QtNeeds NeedsOf(const Verb& verb, const Arguments& a) {
 }
 
 void PrintUsageError(const UsageError& e, const Verb* verb, std::ostream& err) {
-    err << "korbelt-tool: " << e.what() << "\n";
+    err << "korbelt-tool: " << TerminalSafe(e.what()) << "\n";
     if (!e.pointToHelp) return;
     err << "Try 'korbelt-tool --help'";
     if (verb) err << " or 'korbelt-tool help " << verb->name << "'";
@@ -1131,7 +1194,7 @@ Outcome RunVerb(const std::vector<std::string>& args, const Streams& io) {
     try {
         return work();
     } catch (const std::exception& e) {
-        io.err << "korbelt-tool: " << e.what() << "\n";
+        io.err << "korbelt-tool: " << TerminalSafe(InEnglish(e.what())) << "\n";
         return Outcome::Failed;
     }
 }
