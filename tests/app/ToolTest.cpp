@@ -133,7 +133,7 @@ TEST(Tool, CheckVerdictsAndExitCodes) {
         {{intact}, 0, "intact"},
         {{damaged}, 1, "damaged (frame 0 of 1)"},
         {{intact, damaged}, 1, "intact"},
-        {{unreadable, damaged}, 2, "cannot be read: Неизвестная версия изображения GIF"},
+        {{unreadable, damaged}, 2, "cannot be read: Unknown GIF image version"},
         {{kData + "/no-such-file.gif"}, 2, "cannot be read: Cannot open file \"" + kData + "/no-such-file.gif\""},
         {{onlyHeader}, 1, "damaged (no frame)"},
         {{cutInTable}, 1, "damaged (no frame)"},
