@@ -100,9 +100,9 @@ void Tmain::FormShow() {
             ReportException(&ui_, this, std::current_exception(), &texts_);
         }
     }
-    // N13 follows the language chosen in the Options dialog; with none chosen
-    // it keeps "Help an author".
-    CommandAction(CommandId::HelpAuthor)->setText(OptionsDialog()->HelpCaption());
+    // N13 follows the language chosen in the Options dialog; with none chosen,
+    // the language the window speaks (the desktop's, or English).
+    CommandAction(CommandId::HelpAuthor)->setText(OptionsDialog()->HelpCaption(languageCode_));
     Timer1->start();
     started_ = true;
 }

@@ -131,8 +131,8 @@ void Topt::CheckLanguage(const QString& code) {
         if (code.compare(QLatin1String(kLanguages[i].code), Qt::CaseInsensitive) == 0) buttons[i]->setChecked(true);
 }
 
-QString Topt::HelpCaption() const {
-    const QString code = CheckedLanguage();
+QString Topt::HelpCaption(const QString& spoken) const {
+    const QString code = CheckedLanguage().isEmpty() ? spoken.toUpper() : CheckedLanguage();
     for (const Language& l : kLanguages)
         if (code == QLatin1String(l.code)) return QString::fromUtf8(l.helpCaption);
     return QStringLiteral("Help an author");
@@ -150,7 +150,8 @@ void Topt::showEvent(QShowEvent* event) {
 void Topt::BitBtn1Click() {
     const QString code = CheckedLanguage();
     if (languageTouched_ && !code.isEmpty()) emit languageChosen(code);
-    emit helpCaptionChosen(HelpCaption());
+    // With no language chosen the caption stays the one of the language shown.
+    if (!code.isEmpty()) emit helpCaptionChosen(HelpCaption(code));
     if (associationTouched_) {
         const QString error = RegisterGifAssociation(agif->isChecked(), QCoreApplication::applicationFilePath(), texts_);
         if (!error.isEmpty()) ui_.ShowError(this, error);

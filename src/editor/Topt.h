@@ -43,7 +43,8 @@ public:
     void CheckLanguage(const QString& code);
     // The caption of the menu command N13 for the checked language ("Help an author" when none is checked);
     // it is the program's own, not taken from the language file.
-    QString HelpCaption() const;
+    // The thank-you command's caption for the checked language, else for `spoken` (the language shown).
+    QString HelpCaption(const QString& spoken = {}) const;
     void BitBtn1Click();
 
 signals:

@@ -56,20 +56,23 @@ press() {
   done
 }
 visible_window() { xdotool search --onlyvisible --name "$1" | head -1; }
+# A window titled exactly so, compared as text: xdotool's own pattern matching
+# does not reliably match titles outside ASCII.
+titled() { xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | grep -qFx "$1"; }
 frame_count() { "$tool" info "$1" | sed -n 's/^frames: //p'; }
 has_frames() { [ "$(frame_count "$1")" = "$2" ]; }
 
-# language, the mnemonic of "Project", of "Options", and the Options window's title
+# language, the mnemonic of "Project", of "Options", the Options window's title, and the
+# desktop's locale: the first start with no language chosen speaks the desktop's.
 run_in() {
-  local language=$1 project=$2 options=$3 title=$4
+  local language=$1 project=$2 options=$3 title=$4 locale=$5
   export XDG_CONFIG_HOME="$work/config-$language"
-  mkdir -p "$XDG_CONFIG_HOME/Tovarel Software"
-  printf '[General]\nLang=%s\n' "$language" >"$XDG_CONFIG_HOME/Tovarel Software/Korbelt.conf"
+  unset LANGUAGE LC_ALL LC_MESSAGES
   cp "$data/clip-source.gif" "$work/in-$language.gif"
   local before
   before=$(frame_count "$work/in-$language.gif")
 
-  "$korbelt" >"$work/$language.log" 2>&1 &
+  LANG=$locale "$korbelt" >"$work/$language.log" 2>&1 &
   pids+=($!)
   wait_for visible_window "Korbelt" || fail "$language: the editor did not show its window: $(cat "$work/$language.log")"
   local main
@@ -106,10 +109,11 @@ run_in() {
       "$shots/menu-mnemonic-$(echo "$language" | tr 'A-Z' 'a-z').png"
   fi
   press "$options"
-  wait_for visible_window "$title" || fail "$language: Options did not open through alt+$project, $options"
+  wait_for titled "$title" ||
+    fail "$language: Options did not open through alt+$project, $options; the windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
   echo "ok: $language: opened, deleted a frame, saved as, opened Options by the keyboard alone"
   kill "${pids[-1]}" 2>/dev/null || true
 }
 
-run_in EN p o "Options"
-run_in RUS Cyrillic_er Cyrillic_en "Настройки"
+run_in EN p o "Options" C.UTF-8
+run_in RUS Cyrillic_er Cyrillic_en "Настройки" ru_RU.UTF-8
