@@ -268,8 +268,9 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes)
         reason = written > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT
                      ? Format(gif::text::kShortWrite, static_cast<long long>(written), bytes.size())
                      : Reason();
-    else if (::fsync(fd) != 0)
-        reason = Reason();
+    // No fsync: the rename keeps a crash of the program (kill -9 included)
+    // from ever showing a cut file, as before, and syncing every picture of
+    // `frames` cost seconds per thousand.
     // The replaced file's mode and owner, exactly; a new file the mode the
     // user's umask gives new files.
     mode_t mode = 0;
