@@ -125,6 +125,19 @@ ColorMapping MappingOption(const std::string& name) {
     throw UsageError("unknown --mapping \"" + name + "\" (frequency, median-cut, cut-784, cut-666, tripel, gray)");
 }
 
+// Reads a picture file with the editor's rules; its errors name the file, and what the
+// picture says about how it was read (a drawing scaled down) goes to `err` as a note.
+void LoadPictureNamed(TPicture& picture, const std::string& path, std::ostream& err) {
+    try {
+        LoadPictureFile(picture, path);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+    if (picture.Graphic())
+        if (const std::string note = picture.Graphic()->LoadNote(); !note.empty())
+            err << "korbelt-tool: " << path << ": " << note << "\n";
+}
+
 // Each picture becomes a frame the way the editor's Insert frame makes it.
 int Make(const std::vector<std::string>& args, std::ostream& err) {
     // The same kinds, registered in the same order, as in the editor.
@@ -150,11 +163,7 @@ int Make(const std::vector<std::string>& args, std::ostream& err) {
     bool damaged = false;
     for (; i + 1 < args.size(); ++i) {
         TPicture picture;
-        try {
-            LoadPictureFile(picture, args[i]);
-        } catch (const std::exception& e) {
-            throw std::runtime_error(args[i] + ": " + e.what());
-        }
+        LoadPictureNamed(picture, args[i], err);
         if (picture.Empty()) {
             err << "korbelt-tool: " << args[i] << ": the picture is empty; no frame made\n";
             damaged = true;
@@ -432,7 +441,7 @@ TBitmap Reduced(const std::string& where, const reduction::ReductionSettings& se
     }
 }
 
-int Reduce(const std::vector<std::string>& args) {
+int Reduce(const std::vector<std::string>& args, std::ostream& err) {
     using reduction::TwoColourPictures;
     if (args.size() != 5) throw UsageError("reduce needs PALETTE DITHER IN OUT");
     const ReduceChoice choice = PaletteOption(args[1]);
@@ -457,11 +466,7 @@ int Reduce(const std::vector<std::string>& args) {
     RegisterStandardPictureFormats();
     RegisterExtendedFormats();
     TPicture picture;
-    try {
-        LoadPictureFile(picture, in);
-    } catch (const std::exception& e) {
-        throw std::runtime_error(in + ": " + e.what());
-    }
+    LoadPictureNamed(picture, in, err);
     if (picture.Empty()) throw EReadError(Format("\"%s\" holds no picture", in.c_str()));
     const TBitmap reduced = Reduced(in, settings, [&] {
         return reduction::ReducePicture(CopyToBitmap(*picture.Graphic()), clNone, settings, {},
@@ -688,7 +693,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (cmd == "resize" && args.size() == 5) return Resize(args[1], args[2], args[3], args[4]);
         if (cmd == "reverse" && args.size() == 3) return Reverse(args[1], args[2]);
         if (cmd == "merge" && args.size() == 4) return Merge(args[1], args[2], args[3]);
-        if (cmd == "reduce") return Reduce(args);
+        if (cmd == "reduce") return Reduce(args, err);
         if (cmd == "rotate" || cmd == "mirror" || cmd == "center" || cmd == "gray") return Transform(args);
         if (cmd == "effect") return Effect(args);
     } catch (const UsageError& e) {
