@@ -7,6 +7,11 @@ BUILD_PACKAGE ?= build-package
 JOBS       ?= $(shell nproc)
 FILE       ?=
 FUZZ_SECONDS ?= 600
+# An input taking longer than this many seconds, or more than this much memory, is a
+# fault the fuzzer reports with the input: the pictures' work budgets keep every input
+# far below both, even under the sanitizers.
+FUZZ_TIMEOUT ?= 20
+FUZZ_RSS_MB ?= 2048
 # Seed folders for the fuzz targets besides their own corpus, separated by spaces.
 FUZZ_SEEDS ?= tests/data/real/gif-test-suite
 
@@ -59,6 +64,8 @@ bench: build
 	bench/export-peers.sh $(BUILD) 3
 	bench/import-peers.sh $(BUILD) 3
 	bench/frames-scaling.sh $(BUILD) 20000
+	bench/hostile-inputs.sh $(BUILD)
+	bench/hostile-pictures.sh $(BUILD)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DKORBELT_FUZZ=ON -DKORBELT_GUI=OFF
@@ -67,7 +74,8 @@ fuzz: deps
 	if [ -z "$$targets" ]; then echo "fuzz: no fuzz targets are built yet"; exit 0; fi; \
 	for t in $$targets; do echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  mkdir -p fuzz/corpus-$$(basename $$t); \
-	  $$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 fuzz/corpus-$$(basename $$t) $(FUZZ_SEEDS) || exit 1; done
+	  $$t -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) -max_len=65536 \
+	    fuzz/corpus-$$(basename $$t) $(FUZZ_SEEDS) || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_PACKAGE)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Every verb of korbelt-tool on small hostile GIF files (and on the hostile
-# pictures of bench/hostile-pictures, when built): peak memory and time of
-# each run, flagged when a file of a few bytes costs more than 512 MB or 10 s.
+# Every verb of korbelt-tool on small hostile GIF files: peak memory and time
+# of each run, flagged when it costs more than 512 MB or 10 s (the hostile
+# pictures other than GIF are bench/hostile-pictures.sh's).
 # A benchmark table, not a test: the machine's load changes the times.
 #
 #   bench/hostile-inputs.sh [BUILD_DIR]
@@ -35,10 +35,6 @@ done
 { header 1 1; cat "$work/frames"; printf ';'; } >"$work/many-frames.gif"
 
 fixtures=("$work"/*.gif)
-pictures=()
-if [ -x "$build/bench/korbelt-hostile-pictures" ]; then
-  "$build/bench/korbelt-hostile-pictures" "$work/pictures" >/dev/null && pictures=("$work"/pictures/*)
-fi
 
 verbs=("info" "check" "frames DIR" "compose DIR" "roundtrip OUT" "resize 2 2 OUT" "reverse OUT" "merge SELF OUT"
        "rotate 90 OUT" "mirror h OUT" "center OUT" "gray OUT" "reduce web nearest OUT" "effect contrast 50 OUT"
@@ -72,5 +68,4 @@ run() { # fixture, then the words of the command with IN put first among the fil
 for file in "${fixtures[@]}"; do
   for verb in "${verbs[@]}"; do run "$file" "$verb"; done
 done
-for file in "${pictures[@]}"; do run "$file" "make OUT"; run "$file" "reduce web nearest OUT"; done
 echo "runs over 512 MB or 10 s: $over"

@@ -1,5 +1,6 @@
 // Hostile metafile data: reading must end in a picture or the reader's error, and
-// drawing whatever was read must finish without a crash, a hang or a read past the data.
+// drawing whatever was read at its own size must finish without an error, a crash, a
+// hang or a read past the data (the Makefile's time-out per input flags a hang).
 #include "platform/picture/Bitmap.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/Metafile.h"
@@ -34,13 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (picture.Empty() || picture.Width() <= 0 || picture.Height() <= 0) std::abort();
-    // A small canvas keeps each run short; the frame is stretched or shrunk onto it.
-    korbelt::TBitmap canvasBitmap(std::min(picture.Width(), 96), std::min(picture.Height(), 96),
-                                  korbelt::PixelFormat::pf24bit);
-    korbelt::TBitmapCanvas canvas(canvasBitmap);
-    try {
-        canvas.StretchDraw({0, 0, canvasBitmap.Width(), canvasBitmap.Height()}, picture);
-    } catch (const korbelt::Exception&) {
-    }
+    if (std::max(picture.Width(), picture.Height()) > korbelt::kMaxMetafileSide) std::abort();
+    // Drawn at its own size, as a frame is made of it: a file that passed reading must not
+    // ask for more than the budget here either, so an error is a fault too.
+    korbelt::TBitmap frame(picture.Width(), picture.Height(), korbelt::PixelFormat::pf24bit);
+    korbelt::TBitmapCanvas canvas(frame);
+    canvas.Draw(0, 0, picture);
     return 0;
 }

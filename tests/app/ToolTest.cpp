@@ -361,6 +361,32 @@ TEST(Tool, MakeTakesMetafilesToo) {
     EXPECT_GT(made.FrameAt(2).PixelWidth(), 100) << "the metafile's own size, not a placeholder";
 }
 
+// A drawing whose frame is larger than a metafile is drawn: a frame of the drawn size,
+// and a note saying so on the error stream (the exit status stays 0).
+TEST(Tool, MakeNotesAMetafileDrawnSmallerThanItsFrame) {
+    TempDir dir;
+    // An enhanced metafile of nothing but its header and end record, its frame 8192 x 1024
+    // pixels at 96 dpi (in hundredths of a millimetre), on a 96 dpi reference device.
+    std::vector<uint8_t> emf;
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) emf.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t v : {1u, 108u, 0u, 0u, 0u, 0u, 0u, 0u, 216747u, 27093u, 0x464D4520u, 0x10000u, 128u, 2u, 1u, 0u,
+                       0u, 0u, 960u, 960u, 254u, 254u, 0u, 0u, 0u, 254000u, 254000u})
+        put(v);
+    for (uint32_t v : {14u, 20u, 0u, 0u, 20u}) put(v);
+    const std::string drawing = Write(dir, "poster.emf", emf), out = (dir / "poster.gif").string();
+    Result r = RunTool({"make", drawing, out});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "korbelt-tool: " + drawing +
+                         ": drawn at 4096 x 512 pixels, scaled down from its frame of 8192 x 1024 pixels\n");
+    TGIFImage made;
+    made.ReadGifFile(out);
+    ASSERT_EQ(made.FrameCount(), 1);
+    EXPECT_EQ(made.FrameAt(0).PixelWidth(), 4096);
+    EXPECT_EQ(made.FrameAt(0).PixelHeight(), 512);
+}
+
 namespace {
 // Two frames, 3 x 2 and 1 x 1 at (1, 0), blue with a red top-left pixel; the
 // first transparent where it is blue, with a comment; looping twice and a

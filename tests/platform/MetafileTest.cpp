@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/Metafile.h"
+#include "platform/picture/MetafilePlayer.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/QtImage.h"
 #include "support/ErrorOf.h"
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,8 +167,11 @@ struct EmfBuilder {
     }
 };
 
+// An EMF frame side in hundredths of a millimetre for `px` pixels at 96 dpi.
+int32_t FrameUnits(int px) { return int32_t(std::lround(px * 2540.0 / 96)); }
+
 enum : uint32_t {
-    EMR_SETWINDOWEXTEX = 9, EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETMAPMODE = 17,
+    EMR_POLYGON = 3, EMR_POLYLINE16 = 87, EMR_EXTSELECTCLIPRGN = 75, EMR_SETWINDOWEXTEX = 9, EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETMAPMODE = 17,
     EMR_SETBKMODE = 18, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37,
     EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43,
     EMR_PIE = 47, EMR_INTERSECTCLIPRECT = 30, EMR_EXCLUDECLIPRECT = 29, EMR_STRETCHDIBITS = 81,
@@ -587,7 +593,6 @@ TEST_F(MetafileTest, MalformedFilesSayWhatIsWrong) {
         {"EMF header size too small", patched(emf, 4, 40), bad + "the header's size of 40 bytes is wrong"},
         {"EMF without its signature", patched(emf, 40, 0), bad + "this is not an enhanced metafile"},
         {"EMF empty frame", patched(emf, 32, 0), bad + "the picture frame is empty"},
-        {"EMF huge frame", patched(emf, 32, 0x7FFFFFFF), bad + "its frame of 81164736 x 100 pixels is too large"},
         {"EMF record size below its header", patched(emf, 108 + 4, 4), bad + "record 1 at byte 108 has a size of 4 bytes"},
         {"EMF record size not whole words", patched(emf, 108 + 4, 26), bad + "record 1 at byte 108 has a size of 26 bytes"},
         {"EMF record beyond the data", patched(emf, 108 + 4, 4000), bad + "record 1 at byte 108 runs past the end of the data"},
@@ -599,7 +604,6 @@ TEST_F(MetafileTest, MalformedFilesSayWhatIsWrong) {
         {"WMF wrong header", patched(wmf, 22, 0x00050003), bad + "this is not a Windows metafile"},
         {"WMF record size zero", patched(wmf, 40, 0), bad + "record 1 at byte 40 has a size of 0 words"},
         {"WMF record beyond the data", patched(wmf, 40, 500), bad + "record 1 at byte 40 runs past the end of the data"},
-        {"WMF huge frame", Wmf(32000, 100, 1, {}), bad + "its frame of 3072000 x 9600 pixels is too large"},
         {"plain WMF without a window", cut(Wmf(0, 0, 0, {{0x041B, 10, 10, 0, 0}}, false), 18 + 14 + 6),
          bad + "the picture has no placeable header and sets no window, so its size is unknown"},
         {"neither format", std::vector<uint8_t>(64, 'x'), bad + "this is neither a Windows nor an enhanced metafile"},
@@ -631,4 +635,204 @@ TEST_F(MetafileTest, CopiesShareTheRecordsAndSaveTheFileUnchanged) {
     EXPECT_EQ(copy.Width(), m.Width());
     TBitmap bitmap;
     EXPECT_EQ(ErrorOf([&] { copy.Assign(&bitmap); }), "Cannot assign a TBitmap to a TMetafile");
+}
+
+TEST_F(MetafileTest, FramesPastTheSideLimitAreDrawnScaledDownAndSaySo) {
+    // The frame is a page size the file chooses; 60 bytes can name 16383 x 16383 pixels.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int frameWidth, frameHeight, width, height;
+    } cases[] = {
+        {"square", EmfBuilder{}.Build(FrameUnits(16383), FrameUnits(16383)), 16383, 16383, 4096, 4096},
+        {"wide", EmfBuilder{}.Build(FrameUnits(8192), FrameUnits(2048)), 8192, 2048, 4096, 1024},
+        {"a sliver keeps a row", EmfBuilder{}.Build(0x7FFFFFFF, 2646), 81164736, 100, 4096, 1},
+        {"WMF in inches", Wmf(32000, 100, 1, {}), 3072000, 9600, 4096, 13},
+        {"at the limit", EmfBuilder{}.Build(FrameUnits(4096), FrameUnits(300)), 4096, 300, 4096, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMetafile m;
+        m.LoadFromBytes(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(m.FrameWidth(), c.frameWidth);
+        EXPECT_EQ(m.FrameHeight(), c.frameHeight);
+        EXPECT_EQ(m.Width(), c.width);
+        EXPECT_EQ(m.Height(), c.height);
+        const bool scaled = c.width != c.frameWidth;
+        EXPECT_EQ(m.ScaledDown(), scaled);
+        EXPECT_EQ(m.LoadNote(), scaled ? Format("drawn at %d x %d pixels, scaled down from its frame of %d x %d pixels",
+                                                c.width, c.height, c.frameWidth, c.frameHeight)
+                                       : "");
+        // A copy keeps what it says.
+        TMetafile copy;
+        copy.Assign(&m);
+        EXPECT_EQ(copy.LoadNote(), m.LoadNote());
+    }
+    // The drawing itself shrinks with the frame: red over the right half of 8192 x 2048.
+    EmfBuilder e;
+    e.Rec(EMR_SELECTOBJECT, {kNullPen});
+    SolidBrush(e, 1, ColorRef(255, 0, 0));
+    Rect(e, 4096, 0, 8192, 2048);
+    const auto bytes = e.Build(FrameUnits(8192), FrameUnits(2048));
+    TMetafile m;
+    m.LoadFromBytes(bytes.data(), bytes.size());
+    const TBitmap frame = CopyToBitmap(m); // as a frame is made of it
+    ASSERT_EQ(frame.Width(), 4096);
+    ASSERT_EQ(frame.Height(), 1024);
+    EXPECT_EQ(PixelAt(frame, 3000, 500), kRed);
+    EXPECT_EQ(PixelAt(frame, 1000, 500), kWhite);
+}
+
+namespace {
+
+// A region of `count` one-unit-high stripes two units apart (5 path elements each).
+std::vector<uint32_t> StripesRegion(uint32_t mode, int count) {
+    std::vector<uint32_t> region = {32, 1, uint32_t(count), uint32_t(16 * count), 0, 0, 1000, 1000};
+    for (int k = 0; k < count; ++k)
+        for (int v : {0, 2 * k, 1000, 2 * k + 1}) region.push_back(uint32_t(v));
+    std::vector<uint32_t> params = {uint32_t(4 * region.size()), mode};
+    params.insert(params.end(), region.begin(), region.end());
+    return params;
+}
+
+// A 4096 x 4096 run-length bitmap whose rows are one end-of-bitmap code, drawn onto one pixel.
+void HugeBitmapOntoOnePixel(EmfBuilder& e) {
+    std::vector<uint8_t> tail;
+    for (uint32_t v : {40u, 4096u, 4096u}) Put32(tail, v);
+    Put16(tail, 1);
+    Put16(tail, 8);
+    for (uint32_t v : {1u, 2u, 0u, 0u, 2u, 0u, 0x000000FFu, 0x0000FF00u}) Put32(tail, v); // RLE8, two colours
+    const uint32_t infoSize = uint32_t(tail.size());
+    tail.insert(tail.end(), {0, 1, 0, 0});
+    // bounds, dest x y, src x y w h, offBmi cbBmi offBits cbBits, usage, rop, dest w h
+    e.Rec(EMR_STRETCHDIBITS,
+          {0, 0, 0, 0, 0, 0, 0, 0, 4096, 4096, 80, infoSize, 80 + infoSize, 4, 0, 0x00CC0020, 1, 1}, tail);
+}
+
+} // namespace
+
+TEST_F(MetafileTest, FilesAskingForMoreWorkThanTheBudgetAreRefusedWhenRead) {
+    using namespace metafile;
+    const std::string tooComplex = "Metafile image is too complex: ";
+    const int32_t side4096 = FrameUnits(4096);
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>()> build;
+        std::string message; // empty: the file is within the budget
+    } cases[] = {
+        {"records at the limit",
+         [] {
+             EmfBuilder e;
+             for (uint64_t i = 0; i < kMaxMetafileRecords; ++i) e.Rec(EMR_SETBKMODE, {1});
+             return e.Build();
+         },
+         ""},
+        {"one record more",
+         [] {
+             EmfBuilder e;
+             for (uint64_t i = 0; i <= kMaxMetafileRecords; ++i) e.Rec(EMR_SETBKMODE, {1});
+             return e.Build();
+         },
+         tooComplex + "it has more than 1048576 records"},
+        {"points", // lines of 16384 points, all on one spot, without a pen
+         [] {
+             EmfBuilder e;
+             e.Rec(EMR_SELECTOBJECT, {kNullPen});
+             const uint32_t each = 16384;
+             for (uint64_t i = 0; i <= kMaxMetafilePoints / each; ++i)
+                 e.Rec(EMR_POLYLINE16, {0, 0, 0, 0, each}, std::vector<uint8_t>(4 * each, 0));
+             return e.Build();
+         },
+         tooComplex + "its shapes have more than 8388608 points"},
+        {"bitmaps each drawn onto one pixel",
+         [] {
+             EmfBuilder e;
+             for (int64_t i = 0; i <= kMaxMetafileDecodedPixels / (4096 * 4096); ++i) HugeBitmapOntoOnePixel(e);
+             return e.Build();
+         },
+         tooComplex + "its bitmaps have more than 134217728 pixels in all"},
+        {"one clip operation on two large regions",
+         [] {
+             EmfBuilder e;
+             e.Rec(EMR_EXTSELECTCLIPRGN, StripesRegion(5, 120)); // copy
+             e.Rec(EMR_EXTSELECTCLIPRGN, StripesRegion(3, 120)); // exclusive or
+             return e.Build();
+         },
+         tooComplex + "it combines clip regions of 600 and 600 path elements"},
+        {"many clip operations",
+         [] {
+             EmfBuilder e;
+             for (uint64_t i = 0; i <= kMaxMetafileClipElements / 505; ++i) {
+                 e.Rec(EMR_EXTSELECTCLIPRGN, StripesRegion(5, 1));   // one stripe
+                 e.Rec(EMR_EXTSELECTCLIPRGN, StripesRegion(1, 100)); // and a hundred
+             }
+             return e.Build();
+         },
+         tooComplex + "its clip regions take more than 1048576 path elements in all"},
+        {"a polygon of 16000 points all over the frame",
+         [side4096] {
+             EmfBuilder e;
+             SolidBrush(e, 1, ColorRef(0, 0, 255));
+             std::vector<uint32_t> polygon = {0, 0, 0, 0, 16000};
+             std::mt19937 random(7);
+             for (int i = 0; i < 2 * 16000; ++i) polygon.push_back(random() % 4096);
+             e.Rec(EMR_POLYGON, polygon);
+             return e.Build(side4096, side4096);
+         },
+         tooComplex + "its shapes would take too long to draw"},
+        {"a hundred fills of the whole frame",
+         [side4096] {
+             EmfBuilder e;
+             e.Rec(EMR_SELECTOBJECT, {kNullPen});
+             for (int i = 0; i < 100; ++i) Rect(e, 0, 0, 4096, 4096);
+             return e.Build(side4096, side4096);
+         },
+         ""},
+        {"three hundred",
+         [side4096] {
+             EmfBuilder e;
+             e.Rec(EMR_SELECTOBJECT, {kNullPen});
+             for (int i = 0; i < 300; ++i) Rect(e, 0, 0, 4096, 4096);
+             return e.Build(side4096, side4096);
+         },
+         tooComplex + "its shapes would take too long to draw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = c.build();
+        TMetafile m;
+        const std::string error = ErrorOf([&] { m.LoadFromBytes(bytes.data(), bytes.size()); });
+        EXPECT_EQ(error, c.message.empty() ? test::kNoError : c.message);
+        EXPECT_EQ(m.Empty(), !c.message.empty());
+    }
+}
+
+TEST(MetafileObjectTable, NewObjectsTakeTheLowestFreeSlotAtABoundedCost) {
+    using metafile::ObjectTable;
+    ObjectTable table;
+    table.Reserve(4);
+    size_t adds = 0;
+    auto add = [&] {
+        ++adds;
+        return table.AddAtLowestFree(metafile::GdiObject{});
+    };
+    // The table the header reserves, then slots past it; a slot set by index is taken.
+    table.Set(5, metafile::GdiObject{});
+    for (size_t want : {0, 1, 2, 3, 4, 6}) EXPECT_EQ(add(), want);
+    table.Delete(1);
+    table.Delete(3);
+    EXPECT_EQ(add(), 1u);
+    EXPECT_EQ(add(), 3u);
+    EXPECT_EQ(add(), 7u);
+    // Up to the last slot in order; then a new object is dropped.
+    for (size_t want = 8; want < ObjectTable::kMaxSlots; ++want) ASSERT_EQ(add(), want);
+    EXPECT_EQ(add(), ObjectTable::kMaxSlots);
+    // 280 000 creations in all, each freeing one slot anywhere first: it is the one taken.
+    for (size_t k = 0; adds < 280000; ++k) {
+        const uint32_t slot = uint32_t(k * 7919 % ObjectTable::kMaxSlots);
+        table.Delete(slot);
+        ASSERT_EQ(add(), slot);
+    }
+    // What finding them cost: a few words each, not a walk over the table.
+    EXPECT_LE(table.WordsExamined(), 17 * adds);
 }

@@ -319,6 +319,20 @@ struct Arguments {
 
 using Work = std::function<Outcome()>;
 
+// Reads a picture file with the editor's rules; its errors name the input, and
+// what the picture says about how it was read (a drawing scaled down) goes to
+// `err` as a note.
+void LoadPictureNamed(TPicture& picture, const std::string& path, const std::string& shownName, std::ostream& err) {
+    try {
+        LoadPictureFile(picture, path);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(shownName + ": " + e.what());
+    }
+    if (picture.Graphic())
+        if (const std::string note = picture.Graphic()->LoadNote(); !note.empty())
+            err << "korbelt-tool: " << shownName << ": " << TerminalSafe(note) << "\n";
+}
+
 // Each picture becomes a frame the way the editor's Insert frame makes it.
 Work Make(const Arguments& a, const Streams& io) {
     int delay = 0, disposal = 0;
@@ -342,11 +356,7 @@ Work Make(const Arguments& a, const Streams& io) {
         for (const std::string& name : pictures) {
             TPicture picture;
             const LocalFile file(name, LocalFile::Picture, io.in); // its errors name standard input
-            try {
-                LoadPictureFile(picture, file.Path());
-            } catch (const std::exception& e) {
-                throw std::runtime_error(InputName(name) + ": " + e.what());
-            }
+            LoadPictureNamed(picture, file.Path(), InputName(name), io.err);
             if (picture.Empty()) {
                 io.err << "korbelt-tool: " << InputName(name) << ": the picture is empty; no frame made\n";
                 outcome = Outcome::Damaged;
@@ -701,11 +711,7 @@ Work Reduce(const Arguments& a, const Streams& io) {
         RegisterStandardPictureFormats();
         RegisterExtendedFormats();
         TPicture picture;
-        try {
-            LoadPictureFile(picture, file.Path());
-        } catch (const std::exception& e) {
-            throw std::runtime_error(InputName(in) + ": " + e.what());
-        }
+        LoadPictureNamed(picture, file.Path(), InputName(in), io.err);
         if (picture.Empty()) throw EReadError(Format("\"%s\" holds no picture", InputName(in).c_str()));
         const TBitmap reduced = Reduced(InputName(in), settings, [&] {
             return reduction::ReducePicture(CopyToBitmap(*picture.Graphic()), clNone, settings, {},

@@ -8,6 +8,12 @@
 
 namespace korbelt {
 
+// Pictures decoded from a file (JPEG, the extended library's formats) larger than this are
+// refused before their pixels are allocated: a header of a few bytes can claim 65500 x 65500
+// pixels. 64 megapixels are 192 MB at 24 bits, and every copy the editor makes of a frame
+// costs as much again.
+constexpr int64_t kMaxDecodedPixels = int64_t(1) << 26;
+
 class TDecodedPicture : public TGraphic {
 public:
     void Draw(TCanvas& canvas, const TRect& rect) const override;

@@ -64,12 +64,13 @@ std::vector<QRectF> RegionRects(const RecordView& r, size_t at, uint32_t dataSiz
     return rects;
 }
 
-// The bitmap a blit record points at: offsets from the record's start.
-QImage RecordDib(const RecordView& r, size_t offBmiAt, uint32_t usage, bool keepAlpha) {
+// The bitmap a record points at: offsets from the record's start (an empty source when
+// they pass the record).
+DibSource RecordDib(const RecordView& r, size_t offBmiAt, uint32_t usage, bool keepAlpha) {
     const uint32_t offBmi = r.U32(offBmiAt), cbBmi = r.U32(offBmiAt + 4);
     const uint32_t offBits = r.U32(offBmiAt + 8), cbBits = r.U32(offBmiAt + 12);
     if (!cbBmi || !r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits)) return {};
-    return DecodeDib(r.Data() + offBmi, cbBmi, r.Data() + offBits, cbBits, usage, keepAlpha);
+    return {r.Data() + offBmi, cbBmi, r.Data() + offBits, cbBits, usage, keepAlpha};
 }
 
 QTransform XForm(const RecordView& r, size_t o) {
@@ -222,10 +223,7 @@ void Play(GdiPlayer& dc, const RecordView& r, uint32_t type) {
         if (n < 32) return;
         GdiObject o;
         o.kind = GdiObject::Brush;
-        o.brush.style = 6;
-        const uint32_t offBmi = r.U32(16), cbBmi = r.U32(20), offBits = r.U32(24), cbBits = r.U32(28);
-        if (r.Has(offBmi, cbBmi) && r.Has(offBits, cbBits))
-            o.brush.pattern = DecodeDib(r.Data() + offBmi, cbBmi, r.Data() + offBits, cbBits, r.U32(12), false);
+        o.brush = dc.PatternBrush(RecordDib(r, 16, r.U32(12), false));
         dc.SetObject(r.U32(8), std::move(o));
         return;
     }
@@ -297,33 +295,27 @@ void Play(GdiPlayer& dc, const RecordView& r, uint32_t type) {
             return;
         }
         const bool alpha = type == EMR_ALPHABLEND && (rop >> 24) == 1; // AC_SRC_ALPHA
-        QImage image = RecordDib(r, 84, r.U32(80), alpha);
-        if (image.isNull()) return;
-        if (alpha) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_ARGB32);
         double sw = dest.width(), sh = dest.height();
         if (type != EMR_BITBLT && n >= 108) sw = r.I32(100), sh = r.I32(104);
         const QRectF source(r.I32(44), r.I32(48), sw, sh);
         // Source coordinates count rows from the top of the picture.
-        dc.StretchImage(dest, image, source, type == EMR_ALPHABLEND ? 0x00CC0020 : rop);
+        dc.StretchBitmap(dest, RecordDib(r, 84, r.U32(80), alpha), source, type == EMR_ALPHABLEND ? 0x00CC0020 : rop);
         return;
     }
     case EMR_STRETCHDIBITS: {
         if (n < 80) return;
-        const QImage image = RecordDib(r, 48, r.U32(64), false);
-        if (image.isNull()) return;
         const QRectF dest(r.I32(24), r.I32(28), r.I32(72), r.I32(76));
         // The source's y counts from the bottom row of the bitmap.
         const double sx = r.I32(32), sy = r.I32(36), sw = r.I32(40), sh = r.I32(44);
-        dc.StretchImage(dest, image, QRectF(sx, image.height() - sy - sh, sw, sh), r.U32(68));
+        dc.StretchBitmap(dest, RecordDib(r, 48, r.U32(64), false),
+                         [&](QSize size) { return QRectF(sx, size.height() - sy - sh, sw, sh); }, r.U32(68));
         return;
     }
     case EMR_SETDIBITSTODEVICE: {
         if (n < 76) return;
-        const QImage image = RecordDib(r, 48, r.U32(64), false);
-        if (image.isNull()) return;
         const double sx = r.I32(32), sy = r.I32(36), sw = r.I32(40), sh = r.I32(44);
-        dc.StretchImage(QRectF(r.I32(24), r.I32(28), sw, sh), image, QRectF(sx, image.height() - sy - sh, sw, sh),
-                        0x00CC0020);
+        dc.StretchBitmap(QRectF(r.I32(24), r.I32(28), sw, sh), RecordDib(r, 48, r.U32(64), false),
+                         [&](QSize size) { return QRectF(sx, size.height() - sy - sh, sw, sh); }, 0x00CC0020);
         return;
     }
     case EMR_EXTTEXTOUTA:
@@ -394,7 +386,8 @@ EmfHeader ReadEmfHeader(const uint8_t* data, size_t size) {
     return out;
 }
 
-void PlayEmf(const uint8_t* data, size_t size, const EmfHeader& h, QPainter& painter, const QRectF& target) {
+void PlayEmf(const uint8_t* data, size_t size, const EmfHeader& h, QPainter* painter, const QRectF& output,
+             const QRectF& target) {
     // The frame in reference-device pixels fills the target.
     const double fl = h.frameLeft * h.pxPerMmX / 100, ft = h.frameTop * h.pxPerMmY / 100;
     const double fw = (double(h.frameRight) - h.frameLeft) * h.pxPerMmX / 100;
@@ -403,7 +396,7 @@ void PlayEmf(const uint8_t* data, size_t size, const EmfHeader& h, QPainter& pai
     base.translate(target.left(), target.top());
     base.scale(target.width() / fw, target.height() / fh);
     base.translate(-fl, -ft);
-    GdiPlayer dc(painter, base, h.pxPerMmX, h.pxPerMmY);
+    GdiPlayer dc(painter, output, base, h.pxPerMmX, h.pxPerMmY);
     dc.SetObjectTableSize(h.handles);
     size_t at = RecordView(data, size).U32(4);
     while (at < size && size - at >= 8) {
@@ -411,6 +404,7 @@ void PlayEmf(const uint8_t* data, size_t size, const EmfHeader& h, QPainter& pai
         const uint32_t type = probe.U32(0), length = probe.U32(4);
         if (length < 8 || length > size - at) break;
         if (type == EMR_EOF) break;
+        dc.Budget().Record();
         Play(dc, RecordView(data + at, length), type);
         at += length;
     }

@@ -20,7 +20,10 @@ struct EmfHeader {
 bool LooksLikeEmf(const uint8_t* data, size_t size);
 // Checks the header and walks every record; EInvalidGraphic names what is wrong.
 EmfHeader ReadEmfHeader(const uint8_t* data, size_t size);
-// Plays the records; the frame fills `target` (painter pixels).
-void PlayEmf(const uint8_t* data, size_t size, const EmfHeader& header, QPainter& painter, const QRectF& target);
+// Plays the records; the frame fills `target` (painter pixels), and `output` is the area
+// that can be painted. Without a painter it only measures the work against the budget.
+// EInvalidGraphic "Metafile image is too complex: ..." past the budget (MetafilePlayer.h).
+void PlayEmf(const uint8_t* data, size_t size, const EmfHeader& header, QPainter* painter, const QRectF& output,
+             const QRectF& target);
 
 } // namespace korbelt::metafile

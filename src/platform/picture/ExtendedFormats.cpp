@@ -190,7 +190,7 @@ std::string Lower(std::string s) {
 } // namespace
 
 bool WithinExtendedLimits(long width, long height) {
-    return width <= kMaxExtendedSide && height <= kMaxExtendedSide && int64_t(width) * height <= kMaxExtendedPixels;
+    return width <= kMaxExtendedSide && height <= kMaxExtendedSide && int64_t(width) * height <= kMaxDecodedPixels;
 }
 
 const std::vector<ExtendedFormat>& ExtendedFormats() {

@@ -4,6 +4,7 @@
 // decoded; vector, page-description and script formats are refused, because
 // the general-purpose decoders behind them would run external programs.
 #include "Bitmap.h"
+#include "DecodedPicture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,9 @@
 
 namespace korbelt {
 
-// Pictures larger than this are refused before their pixels are allocated.
+// Pictures larger than this on a side, or than kMaxDecodedPixels in all, are refused
+// before their pixels are allocated.
 constexpr int kMaxExtendedSide = 16384;
-constexpr int64_t kMaxExtendedPixels = int64_t(1) << 26; // 64 megapixels
 
 struct ExtendedFormat {
     const char* name;                    // as the user sees it: "Targa"
@@ -53,7 +54,7 @@ const ExtendedFormat* RecogniseExtendedFormat(const std::string& path);
 // it looks like nothing in particular.
 const char* RefusedPictureKind(const uint8_t* data, size_t size);
 
-// True when a picture of this size may be loaded (kMaxExtendedSide, kMaxExtendedPixels).
+// True when a picture of this size may be loaded (kMaxExtendedSide, kMaxDecodedPixels).
 bool WithinExtendedLimits(long width, long height);
 
 // Registers every extension of the library with the picture holder's registry.

@@ -21,7 +21,7 @@ void InitializeOnce() {
         Magick::InitializeMagick(nullptr);
         Magick::ResourceLimits::width(kMaxExtendedSide);
         Magick::ResourceLimits::height(kMaxExtendedSide);
-        Magick::ResourceLimits::area(kMaxExtendedPixels);
+        Magick::ResourceLimits::area(kMaxDecodedPixels);
         Magick::ResourceLimits::memory(MagickCore::MagickSizeType(256) << 20);
         Magick::ResourceLimits::map(MagickCore::MagickSizeType(512) << 20);
         Magick::ResourceLimits::disk(0);

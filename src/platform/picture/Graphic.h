@@ -47,6 +47,9 @@ public:
     virtual void SetTransparent(bool on) { transparent_ = on; }
     // Colour table of the picture, empty when it has none.
     virtual std::vector<RGBQuad> PaletteEntries() const { return {}; }
+    // What the user should be told about how the picture was read, in a few words for a
+    // status bar or a line of output ("drawn at ..., scaled down from ..."); empty when nothing.
+    virtual std::string LoadNote() const { return {}; }
 
     // Copies `source` (nullptr: nothing) into this picture. The default asks the
     // source to copy itself here and fails with "Cannot assign a %s to a %s".

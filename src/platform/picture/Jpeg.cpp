@@ -13,14 +13,11 @@ namespace korbelt {
 
 namespace {
 
-// Larger pictures are refused before their rows are allocated: the header alone can
-// claim 65500 x 65500 pixels for a file of a few bytes.
-constexpr int64_t kMaxJpegPixels = int64_t(1) << 27;
 
 struct ErrorManager {
     jpeg_error_mgr pub; // first: libjpeg sees only this part
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+    char message[JMSG_LENGTH_MAX + 64];
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -32,6 +29,16 @@ void ErrorExit(j_common_ptr cinfo) {
 // Warnings describe damage libjpeg repairs on the way (a cut-off file is filled with
 // gray); the picture is shown as decoded and nothing is printed.
 void IgnoreOutput(j_common_ptr) {}
+
+// libjpeg asks this between the steps of its work; the scans read so far are counted here.
+void LimitScans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxJpegScans) return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message,
+                  "JPEG image is too complex: it has more than %d progressive scans", kMaxJpegScans);
+    std::longjmp(err->jump, 1);
+}
 
 void InstallErrors(ErrorManager& err) {
     jpeg_std_error(&err.pub);
@@ -45,6 +52,7 @@ void InstallErrors(ErrorManager& err) {
 struct Decompressor {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
+    jpeg_progress_mgr progress{};
     bool created = false;
     ~Decompressor() {
         if (created) jpeg_destroy_decompress(&cinfo);
@@ -71,18 +79,30 @@ bool RunDecompress(Decompressor& d, const uint8_t* data, size_t size, TBitmap& o
     if (setjmp(d.err.jump)) return false;
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
+    d.progress.progress_monitor = LimitScans;
+    d.cinfo.progress = &d.progress;
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&d.cinfo, TRUE);
-    const bool ink = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
-    d.cinfo.out_color_space = ink ? JCS_CMYK : JCS_EXT_BGR;
-    jpeg_start_decompress(&d.cinfo);
-    const int width = int(d.cinfo.output_width), height = int(d.cinfo.output_height);
-    if (int64_t(width) * height > kMaxJpegPixels) {
-        std::snprintf(d.err.message, sizeof d.err.message, "The picture is too large (%d x %d pixels)", width,
+    // The size is weighed before jpeg_start_decompress, which reads every scan of a
+    // progressive file into memory for the whole picture.
+    const int width = int(d.cinfo.image_width), height = int(d.cinfo.image_height);
+    const int64_t pixels = int64_t(width) * height;
+    if (pixels > kMaxDecodedPixels) {
+        std::snprintf(d.err.message, sizeof d.err.message,
+                      "JPEG image is too large: %d x %d pixels, more than the %lld this program reads", width,
+                      height, static_cast<long long>(kMaxDecodedPixels));
+        return false;
+    }
+    if (pixels / kMaxJpegPixelsPerByte > int64_t(size)) {
+        std::snprintf(d.err.message, sizeof d.err.message,
+                      "JPEG image is not valid: %zu bytes cannot hold a picture of %d x %d pixels", size, width,
                       height);
         return false;
     }
-    out = TBitmap(width, height, PixelFormat::pf24bit);
+    const bool ink = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+    d.cinfo.out_color_space = ink ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&d.cinfo);
+    out = TBitmap(int(d.cinfo.output_width), int(d.cinfo.output_height), PixelFormat::pf24bit);
     if (ink) inks.resize(size_t(width) * 4);
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         const int y = int(d.cinfo.output_scanline);
@@ -95,10 +115,6 @@ bool RunDecompress(Decompressor& d, const uint8_t* data, size_t size, TBitmap& o
 }
 
 } // namespace
-
-
-
-
 
 void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
     if (OnProgress) OnProgress(ProgressStage::Starting, 0, {});

@@ -17,10 +17,6 @@
 
 namespace korbelt {
 
-// A frame larger than this on either side is refused when the file is read:
-// its pixel size must fit the bitmaps the picture is copied into.
-static constexpr double kMaxSide = 32767;
-
 struct TMetafile::Parsed {
     std::vector<uint8_t> bytes;
     bool enhanced = false;
@@ -30,11 +26,14 @@ struct TMetafile::Parsed {
 
 TMetafile::TMetafile() = default;
 TMetafile::TMetafile(const TMetafile& other)
-    : TGraphic(), data_(other.data_), width_(other.width_), height_(other.height_), enhanced_(other.enhanced_) {}
+    : TGraphic(), data_(other.data_), width_(other.width_), height_(other.height_), frameWidth_(other.frameWidth_),
+      frameHeight_(other.frameHeight_), enhanced_(other.enhanced_) {}
 TMetafile& TMetafile::operator=(const TMetafile& other) {
     data_ = other.data_;
     width_ = other.width_;
     height_ = other.height_;
+    frameWidth_ = other.frameWidth_;
+    frameHeight_ = other.frameHeight_;
     enhanced_ = other.enhanced_;
     return *this;
 }
@@ -67,14 +66,27 @@ void TMetafile::LoadFromBytes(const uint8_t* data, size_t size) {
     } else {
         throw EInvalidGraphic("Metafile image is not valid: this is neither a Windows nor an enhanced metafile");
     }
-    if (w > kMaxSide || h > kMaxSide)
-        throw EInvalidGraphic(Format("Metafile image is not valid: its frame of %.0f x %.0f pixels is too large", w, h));
+    const double scale = std::min(1.0, kMaxMetafileSide / std::max(w, h));
+    const int width = std::max(1, int(std::lround(w * scale))), height = std::max(1, int(std::lround(h * scale)));
+    // Followed once without painting at the size it will be drawn at: what it asks for
+    // beyond the budget is refused now rather than halfway through making a frame.
+    const QRectF frame(0, 0, width, height);
+    if (parsed->enhanced) metafile::PlayEmf(data, size, parsed->emf, nullptr, frame, frame);
+    else metafile::PlayWmf(data, size, parsed->wmf, nullptr, frame, frame);
     parsed->bytes.assign(data, data + size);
     enhanced_ = parsed->enhanced;
-    width_ = std::max(1, int(std::lround(w)));
-    height_ = std::max(1, int(std::lround(h)));
+    width_ = width;
+    height_ = height;
+    frameWidth_ = std::max(1, int(std::lround(w)));
+    frameHeight_ = std::max(1, int(std::lround(h)));
     data_ = std::move(parsed);
     Changed();
+}
+
+std::string TMetafile::LoadNote() const {
+    if (!ScaledDown()) return {};
+    return Format("drawn at %d x %d pixels, scaled down from its frame of %d x %d pixels", width_, height_,
+                  frameWidth_, frameHeight_);
 }
 
 void TMetafile::SaveToBytes(std::vector<uint8_t>& out) const {
@@ -97,8 +109,9 @@ QImage Paint(const std::vector<uint8_t>& bytes, bool enhanced, const metafile::E
     image.setDotsPerMeterY(3780);
     QPainter painter(&image);
     const QRectF target = frame.translated(-area.left, -area.top);
-    if (enhanced) metafile::PlayEmf(bytes.data(), bytes.size(), emf, painter, target);
-    else metafile::PlayWmf(bytes.data(), bytes.size(), wmf, painter, target);
+    const QRectF output(0, 0, area.Width(), area.Height());
+    if (enhanced) metafile::PlayEmf(bytes.data(), bytes.size(), emf, &painter, output, target);
+    else metafile::PlayWmf(bytes.data(), bytes.size(), wmf, &painter, output, target);
     painter.end();
     return image;
 }

@@ -1,11 +1,14 @@
 #include "MetafilePlayer.h"
 
+#include "../Errors.h"
+
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace korbelt::metafile {
@@ -13,13 +16,16 @@ namespace korbelt::metafile {
 namespace {
 
 constexpr size_t kMaxSavedStates = 4096;
-constexpr size_t kMaxObjects = 65536;
 // A font larger than this many output pixels is not drawn: glyph caches of such sizes
 // cost far more memory than any picture is worth.
 constexpr double kMaxFontPixels = 4000;
-// Bitmaps inside a metafile are refused past this many pixels (a few bytes of run-length
-// data can claim any size).
-constexpr int64_t kMaxDibPixels = int64_t(1) << 24;
+// Painting work per point of an outline the painter walks, and per path element: the
+// fixed cost of a cell or a segment, in the units of kMaxMetafileDrawingWork.
+constexpr double kWorkPerOutlinePixel = 64;
+// Edges crossing one row of pixels, on average, below which the antialiasing painter's
+// cell pool never overflows; past it, every long edge is walked again for each band of
+// rows, which is what makes a polygon of random points cost the square of its edges.
+constexpr double kCheapEdgesPerRow = 2;
 
 bool Finite(double v) { return std::isfinite(v) && std::abs(v) < 1e9; }
 bool Finite(QPointF p) { return Finite(p.x()) && Finite(p.y()); }
@@ -163,6 +169,114 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
 
 } // namespace
 
+// ---------------------------------------------------------------- the work budget
+
+void WorkBudget::Charge(uint64_t& used, uint64_t n, uint64_t limit, const char* what) {
+    if (n > limit - std::min(used, limit))
+        throw EInvalidGraphic("Metafile image is too complex: " + Format(what, static_cast<unsigned long long>(limit)));
+    used += n;
+}
+
+void WorkBudget::DecodedPixels(int64_t n) {
+    if (n < 0 || n > kMaxMetafileDecodedPixels - pixels_)
+        throw EInvalidGraphic(Format("Metafile image is too complex: its bitmaps have more than %lld pixels in all",
+                                     static_cast<long long>(kMaxMetafileDecodedPixels)));
+    pixels_ += n;
+}
+
+void WorkBudget::ClipOperation(size_t a, size_t b) {
+    if (a && b && (a > kMaxMetafileClipProduct / b))
+        throw EInvalidGraphic(Format("Metafile image is too complex: it combines clip regions of %zu and %zu path "
+                                     "elements",
+                                     a, b));
+    Charge(clipElements_, uint64_t(a) + b, kMaxMetafileClipElements,
+           "its clip regions take more than %llu path elements in all");
+}
+
+void WorkBudget::ClipResult(size_t elements) {
+    Charge(clipElements_, elements, kMaxMetafileClipElements,
+           "its clip regions take more than %llu path elements in all");
+}
+
+void WorkBudget::Drawing(double work) {
+    // Not a number counts as everything: coordinates that far off cannot be painted anyway.
+    if (!(work >= 0) || work > kMaxMetafileDrawingWork - drawing_)
+        throw EInvalidGraphic("Metafile image is too complex: its shapes would take too long to draw");
+    drawing_ += work;
+}
+
+namespace {
+
+// Where an outline is, as far as painting goes: limited to the pixels that exist.
+// Not-a-number lands on the lower side.
+double Within(double v, double low, double high) { return v > low ? (v < high ? v : high) : low; }
+
+struct OutlineStats {
+    double crossings = 0; // rows crossed by the edges, summed
+    double squares = 0;   // the squares of the same
+    double length = 0;    // the edges' lengths along both axes
+    QRectF box;           // the outline's extent
+};
+
+OutlineStats Outline(const QPainterPath& p, const QRectF& bounds, bool closed) {
+    OutlineStats s;
+    const int n = p.elementCount();
+    if (n == 0 || bounds.isEmpty()) return s;
+    double minX = bounds.right(), maxX = bounds.left(), minY = bounds.bottom(), maxY = bounds.top();
+    QPointF start, previous;
+    auto edge = [&](QPointF a, QPointF b) {
+        const double rows = std::abs(b.y() - a.y());
+        s.crossings += rows;
+        s.squares += rows * rows;
+        s.length += rows + std::abs(b.x() - a.x());
+    };
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        // Curves count by their control points, whose polygon holds the curve.
+        const QPointF q(Within(e.x, bounds.left(), bounds.right()), Within(e.y, bounds.top(), bounds.bottom()));
+        minX = std::min(minX, q.x()), maxX = std::max(maxX, q.x());
+        minY = std::min(minY, q.y()), maxY = std::max(maxY, q.y());
+        if (e.isMoveTo()) {
+            if (closed && i > 0) edge(previous, start);
+            start = q;
+        } else {
+            edge(previous, q);
+        }
+        previous = q;
+    }
+    if (closed) edge(previous, start);
+    if (maxX >= minX && maxY >= minY) s.box = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+    return s;
+}
+
+// The edge walk beyond its linear cost, for `sides` outlines laid over each other
+// (a wide pen's outline has two sides for each edge of the line).
+double EdgeWalk(const OutlineStats& s, double sides) {
+    const double rows = std::max(s.box.height(), 1.0);
+    const double perRow = sides * s.crossings / rows;
+    return std::max(0.0, perRow - kCheapEdgesPerRow) * sides * s.squares + kWorkPerOutlinePixel * sides * s.length;
+}
+
+} // namespace
+
+double DrawingWork(const QPainterPath& p, const QRectF& bounds) {
+    const OutlineStats s = Outline(p, bounds, true);
+    return s.box.width() * s.box.height() + EdgeWalk(s, 1) + kWorkPerOutlinePixel * p.elementCount();
+}
+
+namespace {
+
+// What a pen's line costs: a cosmetic line is walked pixel by pixel; a wide one becomes an
+// outline of its own, filled.
+double StrokeWork(const QPainterPath& p, const QRectF& bounds, double widthPx) {
+    const OutlineStats s = Outline(p, bounds, false);
+    const double fixed = kWorkPerOutlinePixel * p.elementCount();
+    if (widthPx <= 1) return kWorkPerOutlinePixel * s.length + fixed;
+    return s.length * widthPx + EdgeWalk(s, 2) + fixed;
+}
+
+} // namespace
+
 size_t PackedDibInfoSize(const uint8_t* dib, size_t size, uint32_t usage) {
     RecordView v(dib, size);
     if (!v.Has(0, 12)) return 0;
@@ -183,59 +297,127 @@ size_t PackedDibInfoSize(const uint8_t* dib, size_t size, uint32_t usage) {
     return total <= size ? total : 0;
 }
 
-QImage DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize, uint32_t usage,
-                 bool keepAlpha) {
-    RecordView v(info, infoSize);
-    if (!v.Has(0, 12)) return {};
-    const uint32_t header = v.U32(0);
+namespace {
+
+// The header's fields, checked against the data as far as that needs no decoding.
+struct DibLayout {
+    bool valid = false;
+    int width = 0, height = 0;
+    bool bottomUp = true;
+    uint32_t header = 0, bitCount = 0, compression = 0;
+    size_t colours = 0, entry = 4; // colour table entries and their size (indexed pictures)
+    uint32_t rMask = 0, gMask = 0, bMask = 0, aMask = 0;
+    QSize streamSize; // a JPEG or PNG stream's own size
+};
+
+QByteArray StreamBytes(const DibSource& d) {
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(d.bits), qsizetype(d.bitsSize));
+}
+
+DibLayout Layout(const DibSource& d) {
+    DibLayout l;
+    RecordView v(d.info, d.infoSize);
+    if (!d.info || !v.Has(0, 12)) return l;
+    l.header = v.U32(0);
     int64_t width, height;
-    uint32_t bitCount, compression = 0, used = 0;
-    size_t entry = usage == DIB_PAL_COLORS ? 2 : 4;
-    if (header == 12) {
+    uint32_t used = 0;
+    l.entry = d.usage == DIB_PAL_COLORS ? 2 : 4;
+    if (l.header == 12) {
         width = v.U16(4);
         height = v.I16(6);
-        bitCount = v.U16(10);
-        if (usage != DIB_PAL_COLORS) entry = 3;
+        l.bitCount = v.U16(10);
+        if (d.usage != DIB_PAL_COLORS) l.entry = 3;
     } else {
-        if (header < 40 || header > infoSize) return {};
+        if (l.header < 40 || l.header > d.infoSize) return l;
         width = v.I32(4);
         height = v.I32(8);
-        bitCount = v.U16(14);
-        compression = v.U32(16);
+        l.bitCount = v.U16(14);
+        l.compression = v.U32(16);
         used = v.U32(32);
     }
-    const bool bottomUp = height > 0;
+    l.bottomUp = height > 0;
     height = std::abs(height);
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || width * height > kMaxDibPixels) return {};
-    const int w = int(width), h = int(height);
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || width * height > kMaxMetafileBitmapPixels)
+        return l;
+    l.width = int(width), l.height = int(height);
 
-    if (compression == 4 || compression == 5) { // JPEG or PNG stream as the rows
-        if (bitsSize > size_t(INT32_MAX)) return {};
-        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bits), qsizetype(bitsSize));
+    if (l.compression == 4 || l.compression == 5) { // JPEG or PNG stream as the rows
+        if (d.bitsSize > size_t(INT32_MAX)) return l;
+        QByteArray bytes = StreamBytes(d);
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer);
         // The embedded stream states its own size, which must pass the same limit.
-        const QSize size = reader.size();
-        if (!size.isValid() || int64_t(size.width()) * size.height() > kMaxDibPixels) return {};
+        l.streamSize = reader.size();
+        l.valid = l.streamSize.isValid() && !l.streamSize.isEmpty() &&
+                  int64_t(l.streamSize.width()) * l.streamSize.height() <= kMaxMetafileBitmapPixels;
+        return l;
+    }
+
+    if (l.bitCount <= 8) {
+        if (l.bitCount != 1 && l.bitCount != 4 && l.bitCount != 8) return l;
+        l.colours = used ? used : (size_t(1) << l.bitCount);
+        if (l.colours > 256 || !v.Has(l.header, l.colours * l.entry)) return l;
+        if (l.compression == 1 || l.compression == 2) {
+            l.valid = (l.compression == 1) == (l.bitCount == 8) && (l.compression == 2) == (l.bitCount == 4);
+        } else {
+            const size_t stride = (size_t(l.width) * l.bitCount + 31) / 32 * 4;
+            l.valid = l.compression == 0 && d.bitsSize / stride >= size_t(l.height);
+        }
+        return l;
+    }
+
+    if (l.bitCount != 16 && l.bitCount != 24 && l.bitCount != 32) return l;
+    if (l.bitCount == 16) l.rMask = 0x7C00, l.gMask = 0x03E0, l.bMask = 0x001F;
+    else l.rMask = 0xFF0000, l.gMask = 0xFF00, l.bMask = 0xFF, l.aMask = 0xFF000000;
+    if (l.compression == 3 || l.compression == 6) {
+        if (l.bitCount == 24) return l;
+        // The masks follow a 40-byte header, or lie inside a larger one.
+        if (!v.Has(40, 12)) return l;
+        l.rMask = v.U32(40), l.gMask = v.U32(44), l.bMask = v.U32(48);
+        l.aMask = (l.compression == 6 || l.header >= 56) && v.Has(52, 4) ? v.U32(52) : 0;
+    } else if (l.compression != 0) {
+        return l;
+    }
+    const size_t stride = (size_t(l.width) * l.bitCount + 31) / 32 * 4;
+    l.valid = d.bitsSize / stride >= size_t(l.height);
+    return l;
+}
+
+} // namespace
+
+QSize DibSize(const DibSource& d) {
+    const DibLayout l = Layout(d);
+    if (!l.valid) return {};
+    return l.streamSize.isValid() ? l.streamSize : QSize(l.width, l.height);
+}
+
+QImage DecodeDib(const DibSource& d) {
+    const DibLayout l = Layout(d);
+    if (!l.valid) return {};
+    const uint8_t* const info = d.info;
+    const uint8_t* const bits = d.bits;
+    const size_t bitsSize = d.bitsSize;
+    const uint32_t header = l.header, bitCount = l.bitCount, compression = l.compression;
+    const bool bottomUp = l.bottomUp;
+    const int w = l.width, h = l.height;
+
+    if (compression == 4 || compression == 5) {
+        QByteArray bytes = StreamBytes(d);
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
         QImage image = reader.read();
         return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32);
     }
 
     if (bitCount <= 8) {
-        if (bitCount != 1 && bitCount != 4 && bitCount != 8) return {};
-        const size_t count = used ? used : (size_t(1) << bitCount);
-        if (count > 256 || !v.Has(header, count * entry)) return {};
         QImage image(w, h, QImage::Format_Indexed8);
         if (image.isNull()) return {};
-        image = ApplyPalette(std::move(image), info + header, count, entry, usage);
+        image = ApplyPalette(std::move(image), info + header, l.colours, l.entry, d.usage);
         if (compression == 1 || compression == 2) {
-            if ((compression == 1) != (bitCount == 8) || (compression == 2) != (bitCount == 4)) return {};
             image.fill(0);
             UnpackRle(image, bits, bitsSize, compression == 2, bottomUp);
         } else {
-            if (compression != 0) return {};
             const size_t stride = (size_t(w) * bitCount + 31) / 32 * 4;
-            if (bitsSize / stride < size_t(h)) return {};
             for (int y = 0; y < h; ++y) {
                 const uint8_t* row = bits + size_t(bottomUp ? h - 1 - y : y) * stride;
                 uchar* out = image.scanLine(y);
@@ -250,22 +432,9 @@ QImage DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size
         return image.convertToFormat(QImage::Format_RGB32);
     }
 
-    if (bitCount != 16 && bitCount != 24 && bitCount != 32) return {};
-    uint32_t rMask, gMask, bMask, aMask = 0;
-    if (bitCount == 16) rMask = 0x7C00, gMask = 0x03E0, bMask = 0x001F;
-    else rMask = 0xFF0000, gMask = 0xFF00, bMask = 0xFF, aMask = 0xFF000000;
-    if (compression == 3 || compression == 6) {
-        if (bitCount == 24) return {};
-        // The masks follow a 40-byte header, or are part of a larger one.
-        if (!v.Has(40, 12)) return {};
-        rMask = v.U32(40), gMask = v.U32(44), bMask = v.U32(48);
-        aMask = (compression == 6 || header >= 56) && v.Has(52, 4) ? v.U32(52) : 0;
-    } else if (compression != 0) {
-        return {};
-    }
+    const uint32_t rMask = l.rMask, gMask = l.gMask, bMask = l.bMask, aMask = l.aMask;
     const size_t stride = (size_t(w) * bitCount + 31) / 32 * 4;
-    if (bitsSize / stride < size_t(h)) return {};
-    const bool alpha = keepAlpha && bitCount == 32 && aMask;
+    const bool alpha = d.keepAlpha && bitCount == 32 && aMask;
     QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) return {};
     const bool plain = bitCount == 32 && rMask == 0xFF0000 && gMask == 0xFF00 && bMask == 0xFF;
@@ -292,11 +461,13 @@ QImage DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size
     return image;
 }
 
-GdiPlayer::GdiPlayer(QPainter& painter, const QTransform& deviceToOutput, double pxPerMmX, double pxPerMmY)
-    : painter_(painter), base_(deviceToOutput), pxPerMmX_(pxPerMmX), pxPerMmY_(pxPerMmY) {
+GdiPlayer::GdiPlayer(QPainter* painter, const QRectF& output, const QTransform& deviceToOutput, double pxPerMmX,
+                     double pxPerMmY)
+    : painter_(painter), output_(output), base_(deviceToOutput), pxPerMmX_(pxPerMmX), pxPerMmY_(pxPerMmY) {
     st_.pen.width = 0; // the stock black pen
-    painter_.setRenderHint(QPainter::Antialiasing, true);
-    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    if (!painter_) return;
+    painter_->setRenderHint(QPainter::Antialiasing, true);
+    painter_->setRenderHint(QPainter::TextAntialiasing, true);
 }
 
 void GdiPlayer::UseWindowOnly(QRectF window, QSizeF viewportSize) {
@@ -309,29 +480,63 @@ void GdiPlayer::UseWindowOnly(QRectF window, QSizeF viewportSize) {
 
 // ---------------------------------------------------------------- objects
 
-void GdiPlayer::SetObjectTableSize(size_t n) { objects_.resize(std::min(n, kMaxObjects)); }
-
-size_t GdiPlayer::AddObjectAtFreeSlot(GdiObject object) {
-    for (size_t i = 0; i < objects_.size(); ++i)
-        if (!objects_[i]) {
-            objects_[i] = std::move(object);
-            return i;
-        }
-    if (objects_.size() >= kMaxObjects) return objects_.size();
-    objects_.push_back(std::move(object));
-    return objects_.size() - 1;
+ObjectTable::ObjectTable() {
+    free_.fill(~uint64_t(0));
+    freeWords_.fill(~uint64_t(0));
 }
 
-void GdiPlayer::SetObject(uint32_t index, GdiObject object) {
-    if (index >= kMaxObjects) return;
-    if (index >= objects_.size()) objects_.resize(index + 1);
-    objects_[index] = std::move(object);
+void ObjectTable::Reserve(size_t n) { slots_.resize(std::max(slots_.size(), std::min(n, kMaxSlots))); }
+
+void ObjectTable::Mark(size_t index, bool used) {
+    uint64_t& word = free_[index / 64];
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    word = used ? word & ~bit : word | bit;
+    uint64_t& summary = freeWords_[index / 64 / 64];
+    const uint64_t wordBit = uint64_t(1) << (index / 64 % 64);
+    summary = word ? summary | wordBit : summary & ~wordBit;
 }
+
+size_t ObjectTable::AddAtLowestFree(GdiObject object) {
+    for (size_t s = 0; s < freeWords_.size(); ++s) {
+        ++wordsExamined_;
+        if (!freeWords_[s]) continue;
+        const size_t word = s * 64 + size_t(std::countr_zero(freeWords_[s]));
+        ++wordsExamined_;
+        const size_t index = word * 64 + size_t(std::countr_zero(free_[word]));
+        if (index >= slots_.size()) slots_.resize(index + 1);
+        slots_[index] = std::move(object);
+        Mark(index, true);
+        return index;
+    }
+    return kMaxSlots;
+}
+
+void ObjectTable::Set(uint32_t index, GdiObject object) {
+    if (index >= kMaxSlots) return;
+    if (index >= slots_.size()) slots_.resize(index + 1);
+    slots_[index] = std::move(object);
+    Mark(index, true);
+}
+
+void ObjectTable::Delete(uint32_t index) {
+    if (index >= slots_.size()) return;
+    slots_[index].reset();
+    Mark(index, false);
+}
+
+const GdiObject* ObjectTable::Find(uint32_t index) const {
+    return index < slots_.size() && slots_[index] ? &*slots_[index] : nullptr;
+}
+
+void GdiPlayer::SetObjectTableSize(size_t n) { objects_.Reserve(n); }
+size_t GdiPlayer::AddObjectAtFreeSlot(GdiObject object) { return objects_.AddAtLowestFree(std::move(object)); }
+void GdiPlayer::SetObject(uint32_t index, GdiObject object) { objects_.Set(index, std::move(object)); }
 
 void GdiPlayer::SelectObject(uint32_t index) {
     if (index & 0x80000000u) return SelectStockObject(index & 0x7FFFFFFFu);
-    if (index >= objects_.size() || !objects_[index]) return;
-    const GdiObject& o = *objects_[index];
+    const GdiObject* found = objects_.Find(index);
+    if (!found) return;
+    const GdiObject& o = *found;
     switch (o.kind) {
     case GdiObject::Pen: st_.pen = o.pen; break;
     case GdiObject::Brush: st_.brush = o.brush; break;
@@ -358,13 +563,10 @@ void GdiPlayer::SelectStockObject(uint32_t stock) {
     }
 }
 
-void GdiPlayer::DeleteObject(uint32_t index) {
-    if (index < objects_.size()) objects_[index].reset();
-}
+void GdiPlayer::DeleteObject(uint32_t index) { objects_.Delete(index); }
 
 const GdiBrush* GdiPlayer::ObjectBrush(uint32_t index) const {
-    if (index < objects_.size() && objects_[index] && objects_[index]->kind == GdiObject::Brush)
-        return &objects_[index]->brush;
+    if (const GdiObject* o = objects_.Find(index); o && o->kind == GdiObject::Brush) return &o->brush;
     return nullptr;
 }
 
@@ -459,10 +661,25 @@ QTransform GdiPlayer::Page() const {
 
 void GdiPlayer::ApplyClip() {
     if (clipApplied_) return;
-    painter_.setTransform(QTransform());
-    if (st_.clip) painter_.setClipPath(*st_.clip);
-    else painter_.setClipping(false);
     clipApplied_ = true;
+    // The painter turns a clip path into spans as it would fill it.
+    if (st_.clip) budget_.Drawing(DrawingWork(*st_.clip, output_));
+    if (!painter_) return;
+    painter_->setTransform(QTransform());
+    if (st_.clip) painter_->setClipPath(*st_.clip);
+    else painter_->setClipping(false);
+}
+
+QPainterPath GdiPlayer::ClipOp(const QPainterPath& a, const QPainterPath& b, uint32_t mode) {
+    budget_.ClipOperation(size_t(a.elementCount()), size_t(b.elementCount()));
+    QPainterPath result;
+    switch (mode) {
+    case RGN_AND: result = a.intersected(b); break;
+    case RGN_OR: result = a.united(b); break;
+    default: result = a.subtracted(b); break;
+    }
+    budget_.ClipResult(size_t(result.elementCount()));
+    return result;
 }
 
 void GdiPlayer::CombineClip(const QPainterPath& p, uint32_t mode) {
@@ -474,14 +691,15 @@ void GdiPlayer::CombineClip(const QPainterPath& p, uint32_t mode) {
             // Everything but the region: the whole output stands for "everything".
             QPainterPath all;
             all.addRect(QRectF(-1e7, -1e7, 2e7, 2e7));
-            st_.clip = all.subtracted(p);
+            st_.clip = ClipOp(all, p, RGN_DIFF);
         }
     } else {
+        const QPainterPath clip = *st_.clip;
         switch (mode) {
-        case RGN_AND: st_.clip = st_.clip->intersected(p); break;
-        case RGN_OR: st_.clip = st_.clip->united(p); break;
-        case RGN_XOR: st_.clip = st_.clip->united(p).subtracted(st_.clip->intersected(p)); break;
-        case RGN_DIFF: st_.clip = st_.clip->subtracted(p); break;
+        case RGN_AND:
+        case RGN_OR:
+        case RGN_DIFF: st_.clip = ClipOp(clip, p, mode); break;
+        case RGN_XOR: st_.clip = ClipOp(ClipOp(clip, p, RGN_OR), ClipOp(clip, p, RGN_AND), RGN_DIFF); break;
         default: return;
         }
     }
@@ -556,9 +774,11 @@ void GdiPlayer::PaintPath(bool fill, bool stroke) {
         const QTransform t = Transform();
         const QTransform inv = t.inverted(&invertible);
         if (!invertible) return;
+        ChargeStroke(p, t);
         ApplyClip();
-        painter_.setTransform(t);
-        painter_.strokePath(inv.map(p), MakePen(t));
+        if (!painter_) return;
+        painter_->setTransform(t);
+        painter_->strokePath(inv.map(p), MakePen(t));
     }
 }
 
@@ -610,24 +830,34 @@ QPen GdiPlayer::MakePen(const QTransform& t) const {
 }
 
 void GdiPlayer::FillOutput(const QPainterPath& p, const GdiBrush& b) {
+    // A hatch over an opaque background is two fills.
+    const double work = DrawingWork(p, output_);
+    budget_.Drawing(b.style == 2 && st_.bkMode == OPAQUE_MODE ? 2 * work : work);
     ApplyClip();
-    painter_.setTransform(QTransform());
+    if (!painter_) return;
+    painter_->setTransform(QTransform());
     switch (b.style) {
-    case 0: painter_.fillPath(p, b.color); break;
+    case 0: painter_->fillPath(p, b.color); break;
     case 2: {
         static const Qt::BrushStyle kHatch[6] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                  Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        if (st_.bkMode == OPAQUE_MODE) painter_.fillPath(p, st_.bkColor);
-        painter_.fillPath(p, QBrush(b.color, b.hatch < 6 ? kHatch[b.hatch] : Qt::SolidPattern));
+        if (st_.bkMode == OPAQUE_MODE) painter_->fillPath(p, st_.bkColor);
+        painter_->fillPath(p, QBrush(b.color, b.hatch < 6 ? kHatch[b.hatch] : Qt::SolidPattern));
         break;
     }
     case 3:
     case 5:
     case 6:
-        if (!b.pattern.isNull()) painter_.fillPath(p, QBrush(b.pattern));
+        if (!b.pattern.isNull()) painter_->fillPath(p, QBrush(b.pattern));
         break;
     default: break;
     }
+}
+
+void GdiPlayer::ChargeStroke(const QPainterPath& outputPath, const QTransform& t) {
+    const QPen pen = MakePen(t);
+    const double scale = pen.isCosmetic() ? 1.0 : std::sqrt(std::abs(t.determinant()));
+    budget_.Drawing(StrokeWork(outputPath, output_, pen.widthF() * scale));
 }
 
 void GdiPlayer::Shape(const QPainterPath& logical, bool fill, bool stroke) {
@@ -640,9 +870,11 @@ void GdiPlayer::Shape(const QPainterPath& logical, bool fill, bool stroke) {
     p.setFillRule(st_.fillRule);
     if (fill && !st_.brush.Null()) FillOutput(t.map(p), st_.brush);
     if (stroke && !st_.pen.Null()) {
+        ChargeStroke(t.map(p), t);
         ApplyClip();
-        painter_.setTransform(t);
-        painter_.strokePath(p, MakePen(t));
+        if (!painter_) return;
+        painter_->setTransform(t);
+        painter_->strokePath(p, MakePen(t));
     }
 }
 
@@ -655,6 +887,7 @@ void GdiPlayer::MoveTo(QPointF p) {
 void GdiPlayer::LineTo(QPointF p) { PolylineTo({p}); }
 
 void GdiPlayer::PolylineTo(const std::vector<QPointF>& pts) {
+    budget_.Points(pts.size());
     if (pts.empty()) return;
     QPainterPath line(st_.curPos);
     for (const auto& q : pts) line.lineTo(q);
@@ -669,6 +902,7 @@ void GdiPlayer::PolylineTo(const std::vector<QPointF>& pts) {
 }
 
 void GdiPlayer::Polyline(const std::vector<QPointF>& pts) {
+    budget_.Points(pts.size());
     if (pts.size() < 2) return;
     QPainterPath p(pts[0]);
     for (size_t i = 1; i < pts.size(); ++i) p.lineTo(pts[i]);
@@ -676,6 +910,7 @@ void GdiPlayer::Polyline(const std::vector<QPointF>& pts) {
 }
 
 void GdiPlayer::Polygon(const std::vector<QPointF>& pts) {
+    budget_.Points(pts.size());
     if (pts.size() < 2) return;
     QPainterPath p;
     p.addPolygon(QPolygonF(QList<QPointF>(pts.begin(), pts.end())));
@@ -702,14 +937,17 @@ QPainterPath PolyFigures(const std::vector<QPointF>& pts, const std::vector<uint
 } // namespace
 
 void GdiPlayer::PolyPolygon(const std::vector<QPointF>& pts, const std::vector<uint32_t>& counts) {
+    budget_.Points(pts.size());
     Shape(PolyFigures(pts, counts, true), true, true);
 }
 
 void GdiPlayer::PolyPolyline(const std::vector<QPointF>& pts, const std::vector<uint32_t>& counts) {
+    budget_.Points(pts.size());
     Shape(PolyFigures(pts, counts, false), false, true);
 }
 
 void GdiPlayer::PolyBezier(const std::vector<QPointF>& pts) {
+    budget_.Points(pts.size());
     if (pts.size() < 4) return;
     QPainterPath p(pts[0]);
     for (size_t i = 1; i + 2 < pts.size(); i += 3) p.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
@@ -717,6 +955,7 @@ void GdiPlayer::PolyBezier(const std::vector<QPointF>& pts) {
 }
 
 void GdiPlayer::PolyBezierTo(const std::vector<QPointF>& pts) {
+    budget_.Points(pts.size());
     if (pts.size() < 3) return;
     if (st_.inPath) {
         const QTransform t = Transform();
@@ -731,6 +970,7 @@ void GdiPlayer::PolyBezierTo(const std::vector<QPointF>& pts) {
 }
 
 void GdiPlayer::PolyDraw(const std::vector<QPointF>& pts, const std::vector<uint8_t>& types) {
+    budget_.Points(pts.size());
     QPainterPath p(st_.curPos);
     QPointF start = st_.curPos;
     for (size_t i = 0; i < pts.size() && i < types.size(); ++i) {
@@ -844,30 +1084,36 @@ void GdiPlayer::AngleArc(QPointF c, double radius, double startDeg, double sweep
 
 void GdiPlayer::SetPixel(QPointF p, uint32_t color) {
     if (!Finite(p)) return;
+    budget_.Drawing(kWorkPerOutlinePixel);
     ApplyClip();
+    if (!painter_) return;
     const QPointF o = Transform().map(p);
-    painter_.setTransform(QTransform());
-    painter_.fillRect(QRectF(std::floor(o.x()), std::floor(o.y()), 1, 1), ColorRef(color));
+    painter_->setTransform(QTransform());
+    painter_->fillRect(QRectF(std::floor(o.x()), std::floor(o.y()), 1, 1), ColorRef(color));
 }
 
 void GdiPlayer::PatBlt(QRectF r, uint32_t rop) {
     QPainterPath p;
     p.addRect(r.normalized());
     p = Transform().map(p);
-    ApplyClip();
-    painter_.setTransform(QTransform());
-    switch (rop) {
-    case 0x00000042: painter_.fillPath(p, Qt::black); break;  // BLACKNESS
-    case 0x00FF0062: painter_.fillPath(p, Qt::white); break;  // WHITENESS
-    case 0x00F00021:                                          // PATCOPY
+    if (rop == 0x00F00021) { // PATCOPY
         if (!st_.brush.Null()) FillOutput(p, st_.brush);
+        return;
+    }
+    const bool paints = rop == 0x00000042 || rop == 0x00FF0062 || rop == 0x00550009;
+    if (!paints) return; // the destination stays as it is
+    budget_.Drawing(DrawingWork(p, output_));
+    ApplyClip();
+    if (!painter_) return;
+    painter_->setTransform(QTransform());
+    switch (rop) {
+    case 0x00000042: painter_->fillPath(p, Qt::black); break; // BLACKNESS
+    case 0x00FF0062: painter_->fillPath(p, Qt::white); break; // WHITENESS
+    default:                                                  // DSTINVERT
+        painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_->fillPath(p, Qt::white);
+        painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
         break;
-    case 0x00550009: // DSTINVERT
-        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
-        painter_.fillPath(p, Qt::white);
-        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        break;
-    default: break; // the destination stays as it is
     }
 }
 
@@ -890,9 +1136,13 @@ void GdiPlayer::Text(QPointF ref, const QString& text, const std::vector<double>
     if (rect && (options & ETO_OPAQUE)) {
         QPainterPath p;
         p.addRect(rect->normalized());
+        const QPainterPath box = t.map(p);
+        budget_.Drawing(DrawingWork(box, output_));
         ApplyClip();
-        painter_.setTransform(QTransform());
-        painter_.fillPath(t.map(p), st_.bkColor);
+        if (painter_) {
+            painter_->setTransform(QTransform());
+            painter_->fillPath(box, st_.bkColor);
+        }
     }
     if (text.isEmpty()) return;
 
@@ -911,6 +1161,14 @@ void GdiPlayer::Text(QPointF ref, const QString& text, const std::vector<double>
     QFont font = MakeFont(st_.font);
     double px = st_.font.height == 0 ? 12.0 * ky * 96 / 72 : std::abs(double(st_.font.height)) * ky;
     if (!std::isfinite(px) || px < 0.5 || px > kMaxFontPixels) return;
+    // Each glyph is rasterised (large ones as outlines) over its square; so is its background.
+    budget_.Drawing(double(text.size()) * (px * px * (st_.bkMode == OPAQUE_MODE ? 2 : 1) + kWorkPerOutlinePixel * px));
+    if (!painter_) {
+        // As painting would, so measuring charges the clip as often.
+        ApplyClip();
+        clipApplied_ = false;
+        return;
+    }
     font.setPixelSize(std::max(1, int(std::lround(px))));
     if (st_.font.height > 0) {
         // A positive height is the cell (ascent plus descent), not the em.
@@ -943,32 +1201,33 @@ void GdiPlayer::Text(QPointF ref, const QString& text, const std::vector<double>
     else y0 = metrics.ascent();
 
     ApplyClip();
-    painter_.save();
-    painter_.setTransform(QTransform());
+    QPainter& painter = *painter_;
+    painter.save();
+    painter.setTransform(QTransform());
     if (rect && (options & ETO_CLIPPED)) {
         QPainterPath clip;
         clip.addRect(rect->normalized());
-        painter_.setClipPath(t.map(clip), st_.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        painter.setClipPath(t.map(clip), st_.clip ? Qt::IntersectClip : Qt::ReplaceClip);
     }
-    painter_.setTransform(QTransform(ax.x(), ax.y(), down.x(), down.y(), origin.x(), origin.y()));
+    painter.setTransform(QTransform(ax.x(), ax.y(), down.x(), down.y(), origin.x(), origin.y()));
     if (st_.bkMode == OPAQUE_MODE && !(options & ETO_OPAQUE))
-        painter_.fillRect(QRectF(x0, y0 - metrics.ascent(), total, metrics.ascent() + metrics.descent()), st_.bkColor);
-    painter_.setFont(font);
-    painter_.setPen(st_.textColor);
+        painter.fillRect(QRectF(x0, y0 - metrics.ascent(), total, metrics.ascent() + metrics.descent()), st_.bkColor);
+    painter.setFont(font);
+    painter.setPen(st_.textColor);
     if (advance.empty()) {
-        painter_.drawText(QPointF(x0, y0), text);
+        painter.drawText(QPointF(x0, y0), text);
     } else {
         double x = x0;
         size_t k = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-            painter_.drawText(QPointF(x, y0), text.mid(i, pair ? 2 : 1));
+            painter.drawText(QPointF(x, y0), text.mid(i, pair ? 2 : 1));
             if (pair) ++i;
             if (k < advance.size()) x += advance[k++];
             else x += metrics.horizontalAdvance(text[i]);
         }
     }
-    painter_.restore();
+    painter.restore();
     clipApplied_ = false;
     if (st_.textAlign & TA_UPDATECP) {
         bool invertible = false;
@@ -977,19 +1236,55 @@ void GdiPlayer::Text(QPointF ref, const QString& text, const std::vector<double>
     }
 }
 
+void GdiPlayer::StretchBitmap(QRectF dest, const DibSource& dib, QRectF source, uint32_t rop) {
+    StretchBitmap(dest, dib, [&](QSize) { return source; }, rop);
+}
+
+void GdiPlayer::StretchBitmap(QRectF dest, const DibSource& dib, const std::function<QRectF(QSize)>& source,
+                              uint32_t rop) {
+    const QSize size = DibSize(dib);
+    if (size.isEmpty()) return;
+    if (!Finite(dest.topLeft()) || !Finite(dest.bottomRight()) || dest.width() == 0 || dest.height() == 0) return;
+    const QRectF from = source(size).intersected(QRectF(QPointF(0, 0), QSizeF(size)));
+    if (from.isEmpty()) return;
+    // Decoded whatever the size it is drawn at, so counted whole.
+    budget_.DecodedPixels(int64_t(size.width()) * size.height());
+    QPainterPath area;
+    area.addRect(dest.normalized());
+    // Every destination pixel is sampled, smoothly from four source pixels.
+    budget_.Drawing(DrawingWork(Transform().map(area), output_) * (st_.smoothStretch ? 4 : 1));
+    if (!painter_) return;
+    QImage image = DecodeDib(dib);
+    if (image.isNull()) return;
+    if (dib.keepAlpha && image.hasAlphaChannel())
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_ARGB32);
+    StretchImage(dest, image, from, rop);
+}
+
+GdiBrush GdiPlayer::PatternBrush(const DibSource& dib) {
+    GdiBrush b;
+    b.style = 6;
+    const QSize size = DibSize(dib);
+    if (size.isEmpty()) return b;
+    budget_.DecodedPixels(int64_t(size.width()) * size.height());
+    b.hasPattern = true;
+    if (!painter_) return b;
+    b.pattern = DecodeDib(dib);
+    b.hasPattern = !b.pattern.isNull();
+    return b;
+}
+
 void GdiPlayer::StretchImage(QRectF dest, const QImage& image, QRectF source, uint32_t rop) {
-    if (image.isNull() || !Finite(dest.topLeft()) || !Finite(dest.bottomRight())) return;
-    if (dest.width() == 0 || dest.height() == 0) return;
-    source = source.intersected(QRectF(image.rect()));
-    if (source.isEmpty()) return;
+    if (image.isNull()) return;
     ApplyClip();
     // Mirroring extents become a flip of the transform, so the rectangle stays proper.
     QTransform t = Transform();
     QTransform flip;
     flip.translate(dest.left(), dest.top());
     flip.scale(dest.width() < 0 ? -1 : 1, dest.height() < 0 ? -1 : 1);
-    painter_.setTransform(flip * t);
-    painter_.setRenderHint(QPainter::SmoothPixmapTransform, st_.smoothStretch);
+    QPainter& painter = *painter_;
+    painter.setTransform(flip * t);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, st_.smoothStretch);
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (rop) {
     case 0x008800C6: mode = QPainter::RasterOp_SourceAndDestination; break; // SRCAND
@@ -998,9 +1293,9 @@ void GdiPlayer::StretchImage(QRectF dest, const QImage& image, QRectF source, ui
     case 0x00330008: mode = QPainter::RasterOp_NotSource; break;            // NOTSRCCOPY
     default: break;
     }
-    painter_.setCompositionMode(mode);
-    painter_.drawImage(QRectF(0, 0, std::abs(dest.width()), std::abs(dest.height())), image, source);
-    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setCompositionMode(mode);
+    painter.drawImage(QRectF(0, 0, std::abs(dest.width()), std::abs(dest.height())), image, source);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 } // namespace korbelt::metafile

@@ -51,13 +51,14 @@ std::vector<QPointF> Points(const RecordView& r, size_t at, uint32_t count) {
     return pts;
 }
 
-// A packed bitmap (header, colour table, rows) from `at` to the end of the record.
-QImage PackedDib(const RecordView& r, size_t at, uint32_t usage) {
+// A packed bitmap (header, colour table, rows) from `at` to the end of the record; an
+// empty source when there is none.
+DibSource PackedDib(const RecordView& r, size_t at, uint32_t usage) {
     if (!r.Has(at, 12)) return {};
     const size_t size = r.Size() - at;
     const size_t info = PackedDibInfoSize(r.Data() + at, size, usage);
     if (!info) return {};
-    return DecodeDib(r.Data() + at, info, r.Data() + at + info, size - info, usage, false);
+    return {r.Data() + at, info, r.Data() + at + info, size - info, usage, false};
 }
 
 // Text in the file's single-byte code page; the Windows Latin page covers what writers use.
@@ -164,8 +165,7 @@ struct Player {
         case META_DIBCREATEPATTERNBRUSH: {
             GdiObject o;
             o.kind = GdiObject::Brush;
-            o.brush.style = 6;
-            o.brush.pattern = PackedDib(r, 10, r.U16(8));
+            o.brush = dc.PatternBrush(PackedDib(r, 10, r.U16(8)));
             dc.AddObjectAtFreeSlot(std::move(o));
             return;
         }
@@ -227,43 +227,40 @@ struct Player {
         }
         case META_STRETCHDIB: {
             if (n < 28) return;
-            const QImage image = PackedDib(r, 28, r.U16(10));
-            if (image.isNull()) return;
             const QRectF dest(r.I16(26), r.I16(24), r.I16(22), r.I16(20));
             const double sx = r.I16(18), sy = r.I16(16), sw = r.I16(14), sh = r.I16(12);
-            dc.StretchImage(dest, image, QRectF(sx, image.height() - sy - sh, sw, sh), r.U32(6));
+            dc.StretchBitmap(dest, PackedDib(r, 28, r.U16(10)),
+                             [&](QSize size) { return QRectF(sx, size.height() - sy - sh, sw, sh); }, r.U32(6));
             return;
         }
         case META_DIBSTRETCHBLT: {
             if (n < 26) return;
-            const QImage image = PackedDib(r, 26, DIB_RGB_COLORS);
-            if (image.isNull()) {
+            const DibSource dib = PackedDib(r, 26, DIB_RGB_COLORS);
+            if (DibSize(dib).isEmpty()) {
                 // Without a bitmap the record is a brush fill (one reserved word moves the rest).
                 if (n >= 28) dc.PatBlt(QRectF(r.I16(26), r.I16(24), r.I16(22), r.I16(20)), r.U32(6));
                 return;
             }
             const QRectF dest(r.I16(24), r.I16(22), r.I16(20), r.I16(18));
-            dc.StretchImage(dest, image, QRectF(r.I16(16), r.I16(14), r.I16(12), r.I16(10)), r.U32(6));
+            dc.StretchBitmap(dest, dib, QRectF(r.I16(16), r.I16(14), r.I16(12), r.I16(10)), r.U32(6));
             return;
         }
         case META_DIBBITBLT: {
             if (n < 22) return;
-            const QImage image = PackedDib(r, 22, DIB_RGB_COLORS);
-            if (image.isNull()) {
+            const DibSource dib = PackedDib(r, 22, DIB_RGB_COLORS);
+            if (DibSize(dib).isEmpty()) {
                 if (n >= 24) dc.PatBlt(QRectF(r.I16(22), r.I16(20), r.I16(18), r.I16(16)), r.U32(6));
                 return;
             }
             const double w = r.I16(16), h = r.I16(14);
-            dc.StretchImage(QRectF(r.I16(20), r.I16(18), w, h), image, QRectF(r.I16(12), r.I16(10), w, h), r.U32(6));
+            dc.StretchBitmap(QRectF(r.I16(20), r.I16(18), w, h), dib, QRectF(r.I16(12), r.I16(10), w, h), r.U32(6));
             return;
         }
         case META_SETDIBTODEV: {
             if (n < 24) return;
-            const QImage image = PackedDib(r, 24, r.U16(6));
-            if (image.isNull()) return;
             const double w = r.I16(18), h = r.I16(16), sx = r.I16(14), sy = r.I16(12);
-            dc.StretchImage(QRectF(r.I16(22), r.I16(20), w, h), image, QRectF(sx, image.height() - sy - h, w, h),
-                            kSrcCopy);
+            dc.StretchBitmap(QRectF(r.I16(22), r.I16(20), w, h), PackedDib(r, 24, r.U16(6)),
+                             [&](QSize size) { return QRectF(sx, size.height() - sy - h, w, h); }, kSrcCopy);
             return;
         }
         default: return; // escapes, palettes, regions and device bitmaps draw nothing here
@@ -330,8 +327,9 @@ WmfHeader ReadWmfHeader(const uint8_t* data, size_t size) {
     return out;
 }
 
-void PlayWmf(const uint8_t* data, size_t size, const WmfHeader& h, QPainter& painter, const QRectF& target) {
-    GdiPlayer dc(painter, QTransform::fromTranslate(target.left(), target.top()), 96 / 25.4, 96 / 25.4);
+void PlayWmf(const uint8_t* data, size_t size, const WmfHeader& h, QPainter* painter, const QRectF& output,
+             const QRectF& target) {
+    GdiPlayer dc(painter, output, QTransform::fromTranslate(target.left(), target.top()), 96 / 25.4, 96 / 25.4);
     dc.UseWindowOnly(QRectF(h.left, h.top, h.width, h.height), target.size());
     dc.SetObjectTableSize(h.objects);
     Player player{dc};
@@ -341,6 +339,7 @@ void PlayWmf(const uint8_t* data, size_t size, const WmfHeader& h, QPainter& pai
         const uint32_t words = probe.U32(0);
         const uint16_t fn = probe.U16(4);
         if (words < 3 || words > (size - at) / 2 || fn == META_EOF) break;
+        dc.Budget().Record();
         player.Play(RecordView(data + at, size_t(words) * 2), fn);
         at += size_t(words) * 2;
     }

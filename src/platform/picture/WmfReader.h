@@ -21,7 +21,8 @@ struct WmfHeader {
 bool LooksLikeWmf(const uint8_t* data, size_t size);
 // Checks the headers and walks every record; EInvalidGraphic names what is wrong.
 WmfHeader ReadWmfHeader(const uint8_t* data, size_t size);
-// Plays the records; the frame fills `target` (painter pixels).
-void PlayWmf(const uint8_t* data, size_t size, const WmfHeader& header, QPainter& painter, const QRectF& target);
+// Plays the records as PlayEmf does (EmfReader.h).
+void PlayWmf(const uint8_t* data, size_t size, const WmfHeader& header, QPainter* painter, const QRectF& output,
+             const QRectF& target);
 
 } // namespace korbelt::metafile
