@@ -80,6 +80,7 @@ enum MessageKey : int {
     msgThanksTitle = 336,
     msgThanksText = 337,
     msgPictureEditorHint = 338,  // the Options field's hint: the found editor, %1
+    msgDrawingScaledDown = 339,  // status: %1 the file, %2 x %3 its frame, %4 x %5 the size drawn
 };
 
 class InterfaceTexts {

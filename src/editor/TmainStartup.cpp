@@ -336,13 +336,14 @@ void Tmain::AddPictureFiles(const QStringList& paths) {
     const WaitCursorGuard wait(*services_);
     struct IdleAtEnd {
         Tmain& w;
+        QStringList notes; // said instead of the idle text
         ~IdleAtEnd() {
             w.Progress->setValue(0);
             w.lastProgress_ = 0;
-            w.SetStatusText(0, w.Message(msgIdle));
+            w.SetStatusText(0, notes.isEmpty() ? w.Message(msgIdle) : notes.join(u' '));
         }
-    } idle{*this};
-    session_->AppendPictureFiles(paths);
+    } idle{*this, {}};
+    idle.notes = session_->AppendPictureFiles(paths);
 }
 
 } // namespace korbelt

@@ -305,6 +305,40 @@ private slots:
         QCOMPARE(w->Session().FrameFormat().FormatValues.value(3), QStringLiteral("0"));
         w->Session().SetModified(false);
     }
+
+    // A drawing whose page is larger than a frame may be is drawn smaller, and
+    // the status bar says so, naming the file and both sizes.
+    void aHugeDrawingIsInsertedSmallerAndSaidSo() {
+        ScriptedUi ui;
+        auto w = StartWindow({WriteNumberedAnimation(dir_, QStringLiteral("base.gif"), 1)}, ui);
+        QVERIFY(w);
+        // A placeable Windows metafile of 16383 x 8000 pixels (96 per inch) with no records.
+        QByteArray wmf;
+        const auto put16 = [&wmf](int v) { wmf.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+        const int header[] = {0xCDD7, 0x9AC6, 0, 0, 0, 16383, 8000, 96, 0, 0};
+        int sum = 0;
+        for (int v : header) put16(v), sum ^= v;
+        put16(sum);
+        for (int v : {1, 9, 0x300, 12, 0, 4, 64, 0, 0, 3, 0, 0}) put16(v);
+        const QString path = dir_.filePath(QStringLiteral("poster.wmf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(wmf);
+        file.close();
+        ui.openManyNames << QStringList{path};
+        w->CommandAction(QStringLiteral("insertbtn"))->trigger();
+        QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'|')));
+        QCOMPARE(w->Session().Document().FrameCount(), 2);
+        TGIFFrame& frame = w->Session().Document().FrameAt(1);
+        QCOMPARE(QSize(frame.PixelWidth(), frame.PixelHeight()), QSize(4096, 2000));
+        QCOMPARE(w->StatusPanelText(0), w->Message(msgDrawingScaledDown)
+                                            .arg(QStringLiteral("poster.wmf"))
+                                            .arg(16383)
+                                            .arg(8000)
+                                            .arg(4096)
+                                            .arg(2000));
+        w->Session().SetModified(false);
+    }
 };
 
 int RunFrameListTests(int argc, char** argv) {

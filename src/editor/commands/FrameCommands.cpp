@@ -84,11 +84,15 @@ void InsertFrameCommand(CommandContext& c) {
     if (files.isEmpty()) return;
     RememberFolderOf(files.first());
     c.Work().ProcessEvents(); // the dialog is gone from the screen before the work starts
-    const WaitCursorGuard wait(c);
-    const IdleAtEnd idle{c};
-    // One undo step for the whole insertion: one Undo removes every frame it added.
-    c.Changing();
-    c.Session().AppendPictureFiles(files);
+    QStringList notes;
+    {
+        const WaitCursorGuard wait(c);
+        const IdleAtEnd idle{c};
+        // One undo step for the whole insertion: one Undo removes every frame it added.
+        c.Changing();
+        notes = c.Session().AppendPictureFiles(files);
+    }
+    if (!notes.isEmpty()) c.Window().ShowStatusNote(notes.join(u' '));
 }
 
 void FrameNumberCommand(CommandContext& c) {

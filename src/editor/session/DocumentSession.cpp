@@ -1,5 +1,7 @@
 #include "DocumentSession.h"
 
+#include "platform/picture/Metafile.h"
+
 #include "editor/InterfaceTexts.h"
 #include "document/gif/GifError.h"
 #include "document/gif/Signature.h"
@@ -261,7 +263,8 @@ void DocumentSession::PutImported(std::unique_ptr<TGIFImage> imported) {
 
 // Each file in the order given becomes the new last frame: the extended
 // formats recognised by content first, then the kind registered for the extension.
-void DocumentSession::AppendPictureFiles(const QStringList& paths) {
+QStringList DocumentSession::AppendPictureFiles(const QStringList& paths) {
+    QStringList notes;
     for (const QString& path : paths) {
         TPicture picture;
         picture.OnProgress = progress_;
@@ -273,6 +276,13 @@ void DocumentSession::AppendPictureFiles(const QStringList& paths) {
             RethrowNamingTheFile(path, texts_, msgCannotAddPicture);
         }
         if (picture.Empty()) continue;
+        if (const auto* drawing = dynamic_cast<const TMetafile*>(picture.Graphic()); drawing && drawing->ScaledDown())
+            notes << texts_.TextOr(msgDrawingScaledDown, "%1 is a drawing of %2 x %3 pixels: it was drawn at %4 x %5.")
+                         .arg(QFileInfo(path).fileName())
+                         .arg(drawing->FrameWidth())
+                         .arg(drawing->FrameHeight())
+                         .arg(drawing->Width())
+                         .arg(drawing->Height());
         TGIFFrame& frame = document_->FrameAt(document_->AppendFrame(picture.Graphic()));
         frame.SetDelayMs(newFrames_.delayMs);
         frame.SetDisposalMode(newFrames_.disposal);
@@ -280,6 +290,7 @@ void DocumentSession::AppendPictureFiles(const QStringList& paths) {
         NotifyChanged();
         document_->EncodeFrames();
     }
+    return notes;
 }
 
 // The animation goes aside, so Cancel of the New dialog can give it back.

@@ -119,7 +119,9 @@ public:
     // Picture files become frames at the end, in order, with the new-frame
     // delay and disposal; a file that cannot be read stops the rest (its error
     // names it) and the frames added before it stay.
-    void AppendPictureFiles(const QStringList& paths);
+    // Returns what is worth telling about the pictures read (a drawing larger
+    // than the frames it may make, drawn scaled down), one line each.
+    QStringList AppendPictureFiles(const QStringList& paths);
     // New: the animation, its names, flag and history go aside and the editor
     // starts empty. Cancel of the dialog gives them back (true) unless the
     // empty animation was changed meanwhile; OK drops them.
