@@ -206,8 +206,10 @@ const TBitmap& TFrameComposer::Compose(const TGIFImage& doc, int a, bool transpa
 }
 
 void ComposedPixels(TFrameComposer& composer, const TGIFImage& doc, int index, std::vector<uint32_t>& argb) {
-    const bool keyed = ComposeStartOf(doc).key != clNone;
     const TBitmap& picture = composer.Compose(doc, index, true);
+    // The key the picture was started with; asking the document again would
+    // look at every frame for every frame.
+    const bool keyed = composer.KeyColor() != clNone;
     const int width = picture.Width(), height = picture.Height();
     argb.resize(size_t(width) * size_t(height));
     // The composer leaves the alpha off where nothing is drawn: that, not the
