@@ -928,6 +928,10 @@ TEST(ToolOutput, smallMannersOfTheOutputs) {
         full = test::RunTool({"frames", animation, folder});
     }
     EXPECT_NE(full.code, 0);
+    // A folder named by bytes that are no UTF-8 is made under that very name.
+    const std::string odd = (dir / "pictures-").string() + "\xff";
+    EXPECT_EQ(test::RunTool({"frames", animation, odd}).code, 0);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(odd) / "0002.png"));
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << left.front();
