@@ -771,8 +771,9 @@ Work Export(const Arguments& a, const Streams& io) {
         } else if (option == "--quality") {
             static const std::pair<const char*, int> kQualities[] = {
                 {"highest", 10000}, {"very-high", 9000}, {"high", 8000}, {"medium", 6000}, {"low", 4000}};
+            const std::string& named = value; // a structured binding cannot be captured by every compiler
             const auto q = std::find_if(std::begin(kQualities), std::end(kQualities),
-                                        [&](const auto& k) { return value == k.first; });
+                                        [&named](const auto& k) { return named == k.first; });
             if (q == std::end(kQualities)) throw UsageError("--quality is highest, very-high, high, medium or low");
             quality = q->second;
         } else {
