@@ -19,35 +19,7 @@ if [ -z "${KORBELT_INSIDE_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-
-wait_for() {
-  for _ in $(seq 400); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-openbox --startup "touch $work/window-manager-ready" >/dev/null 2>&1 &
-pids+=($!)
-wait_for test -e "$work/window-manager-ready" || fail "the window manager did not start"
+. "$(dirname "$0")/window-session.sh"
 
 press() {
   for key in "$@"; do

@@ -25,8 +25,8 @@ namespace korbelt {
 namespace {
 
 // The picture's name in the editor's title: the animation's name and the frame's number.
-QString EditedFileName(const CommandContext& c, int index) {
-    const QString base = QFileInfo(const_cast<CommandContext&>(c).Session().CurrentFileName()).completeBaseName();
+QString EditedFileName(CommandContext& c, int index) {
+    const QString base = QFileInfo(c.Session().CurrentFileName()).completeBaseName();
     return QStringLiteral("%1-frame%2.png").arg(base.isEmpty() ? QStringLiteral("korbelt") : base).arg(index + 1);
 }
 
